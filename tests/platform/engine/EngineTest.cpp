@@ -354,6 +354,32 @@ TEST_P(EngineOnDriver, TableNamesOwnerQualified)
     exec(QStringLiteral("DROP VIEW et_names_v"));
 }
 
+// MariaDB's driver lists the tables of every database the login may read: only those of the
+// connected database are offered, the names the page can open.
+TEST(EngineTableNames, OnlyTheConnectedDatabasesOnMariaDB)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    testsupport::mariaExec(QStringLiteral("CREATE DATABASE IF NOT EXISTS qv_engine_elsewhere;"
+                                          "CREATE TABLE IF NOT EXISTS qv_engine_elsewhere.et_elsewhere (id INTEGER);"
+                                          "GRANT SELECT ON qv_engine_elsewhere.* TO '%1'@'%';"
+                                          "DROP TABLE IF EXISTS et_here; CREATE TABLE et_here (id INTEGER)")
+                               .arg(m.user));
+    Database db;
+    db.setDatabaseName(QStringLiteral("engine_names_maria"));
+    db.setAliasName(m.dsn);
+    db.params() << QStringLiteral("user name=") + m.user << QStringLiteral("password=") + m.password;
+    db.setConnected(true);
+    QStringList names;
+    Session::instance().getTableNames(db.databaseName(), QStringLiteral("*.*"), false, false, names);
+    EXPECT_TRUE(names.contains(QStringLiteral("et_here"))) << names.join(u',').toStdString();
+    // Neither another database's nor the server's own (performance_schema.global_status).
+    EXPECT_FALSE(names.contains(QStringLiteral("et_elsewhere"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("global_status"))) << names.join(u',').toStdString();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_here"));
+}
+
 TEST_P(EngineOnDriver, TableReadsRowsOnlyWhenAsked)
 {
     recreate(QStringLiteral("et_table"), QStringLiteral("id integer, v varchar(10)"),
