@@ -418,7 +418,8 @@ TEST_F(CopyTables, SqliteToPostgres)
 
 // Text is quoted as the target reads it, whichever database the rows came from: PostgreSQL's
 // E'' form for a backslash is no literal to SQLite, and SQLite's plain one would let a backslash
-// end the literal on a PostgreSQL session without standard strings.
+// end the literal on a PostgreSQL session without standard strings, or on MariaDB unless it runs
+// with NO_BACKSLASH_ESCAPES.
 TEST_F(CopyTables, TextIsQuotedForTheTarget)
 {
     QV_REQUIRE_PG();
@@ -440,6 +441,36 @@ TEST_F(CopyTables, TextIsQuotedForTheTarget)
     copy(QStringLiteral("Target"), QStringLiteral("Postgres"), {"cpt_slash"});
     EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), QString::fromUtf8(select), pgLogin), expected);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // MariaDB with and without backslash escapes, each way.
+    QV_REQUIRE_MARIA();
+    const testsupport::MariaServer& m = testsupport::maria();
+    const QStringList mariaLogin{QStringLiteral("user name=") + m.user, QStringLiteral("password=") + m.password};
+    for (const QString& dsn : {m.dsn, m.dsnNoBackslashEscapes}) {
+        SCOPED_TRACE(dsn.toStdString());
+        platform::IniFile(QStringLiteral("Quorvel.ini"))
+            .writeString(QStringLiteral("DATABASES"), QStringLiteral("Maria"),
+                         QStringLiteral("ACCESS|Maria|") + dsn + u'|' + m.user + u'|' + m.password
+                             + QStringLiteral("|||||"));
+        form.registry().LoadDatabases();
+        form.state().CurrentDatabase = form.registry().FindDatabaseObj(QStringLiteral("Source"));
+        execSql(dsn, {QStringLiteral("DROP TABLE IF EXISTS cpt_slash"), QStringLiteral("CREATE TABLE cpt_slash (name VARCHAR(40))")},
+                mariaLogin);
+        seen = nullptr;
+        copy(QStringLiteral("Target"), QStringLiteral("Maria"), {"cpt_slash"});
+        // MariaDB sorts letters before a backslash.
+        QStringList copied = rowsOf(dsn, QString::fromUtf8(select), mariaLogin);
+        copied.sort();
+        EXPECT_EQ(copied, expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+        execSql(QStringLiteral("qv_cp_dst"), {QStringLiteral("DELETE FROM cpt_slash")});
+        seen = nullptr;
+        copy(QStringLiteral("Maria"), QStringLiteral("Target"), {"cpt_slash"});
+        EXPECT_EQ(rowsOf(QStringLiteral("qv_cp_dst"), QString::fromUtf8(select)), expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        expectBackOnSource();
+    }
 }
 
 // Rows the target refuses are counted and reported once for the table, with the first messages.
