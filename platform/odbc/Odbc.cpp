@@ -1,8 +1,12 @@
 #include "platform/odbc/Odbc.h"
 
+#include <odbcinst.h>
+
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <cstdint>
@@ -363,6 +367,42 @@ void Connection::endTransaction(bool commit)
     }
 }
 
+namespace {
+
+// A value of a connection string, in braces when it holds what would end or open one.
+std::u16string connectionValue(std::u16string_view value)
+{
+    if (value.find_first_of(u";{}=") == std::u16string_view::npos
+        && (value.empty() || (value.front() != u' ' && value.back() != u' ')))
+        return std::u16string(value);
+    std::u16string braced = u"{";
+    for (char16_t c : value) {
+        braced += c;
+        if (c == u'}')
+            braced += u'}';
+    }
+    return braced + u'}';
+}
+
+// The option bits (OPTION, or its alias OPTIONS) a MySQL-family data source sets in odbc.ini.
+unsigned long dataSourceOptions(std::u16string_view dsn)
+{
+    const std::string name = toUtf8(dsn);
+    for (const char* key : {"OPTION", "OPTIONS"}) {
+        char value[32] = {};
+        if (SQLGetPrivateProfileString(name.c_str(), key, "", value, sizeof value, "odbc.ini") > 0 && value[0])
+            return std::strtoul(value, nullptr, 10);
+    }
+    return 0;
+}
+
+bool mysqlFamily(std::u16string_view dbmsName)
+{
+    return lowerEquals(dbmsName.substr(0, 5), u"mysql") || lowerEquals(dbmsName.substr(0, 7), u"mariadb");
+}
+
+} // namespace
+
 void Connection::connect(std::u16string_view dsn, std::u16string_view user, std::u16string_view password)
 {
     disconnect();
@@ -376,6 +416,23 @@ void Connection::connect(std::u16string_view dsn, std::u16string_view user, std:
         raise(SQL_HANDLE_DBC, dbc_, rc);
     connected_ = true;
     chooseTextCalls();
+
+    // A MySQL or MariaDB server counts the rows an UPDATE changed, not those it found, unless the
+    // client asks at connect (the driver's option bit 2, "found rows"): an UPDATE writing the
+    // values a row already holds would seem to have found no row. Connect again asking for it,
+    // keeping the data source's other options.
+    constexpr unsigned long kFoundRows = 2;
+    const unsigned long options = dataSourceOptions(dsn);
+    if (!mysqlFamily(dbmsName_) || (options & kFoundRows))
+        return;
+    std::u16string connection = u"DSN=" + connectionValue(dsn);
+    if (!user.empty())
+        connection += u";UID=" + connectionValue(user);
+    if (!password.empty())
+        connection += u";PWD=" + connectionValue(password);
+    const std::string bits = std::to_string(options | kFoundRows);
+    connection += u";OPTION=" + std::u16string(bits.begin(), bits.end());
+    driverConnect(connection);
 }
 
 void Connection::driverConnect(std::u16string_view connectionString)

@@ -380,6 +380,45 @@ TEST(EngineTableNames, OnlyTheConnectedDatabasesOnMariaDB)
     testsupport::mariaExec(QStringLiteral("DROP TABLE et_here"));
 }
 
+// MariaDB counts the rows an UPDATE changed unless the client asks for those it found: the engine
+// asks, so a row updated to the values it holds counts, as on the other databases; also for a
+// password that a connection string must put in braces.
+TEST(EngineRowsAffected, AnUpdateCountsTheRowsItFindsOnMariaDB)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    const QString password = QStringLiteral("a;b}c=d");
+    testsupport::mariaExec(QStringLiteral("CREATE USER IF NOT EXISTS 'qv_engine_braced'@'%';"
+                                          "ALTER USER 'qv_engine_braced'@'%' IDENTIFIED BY '%1';"
+                                          "GRANT ALL PRIVILEGES ON %2.* TO 'qv_engine_braced'@'%';"
+                                          "DROP TABLE IF EXISTS et_found; CREATE TABLE et_found (id INTEGER, v VARCHAR(10));"
+                                          "INSERT INTO et_found VALUES (1, 'a'), (2, 'b'), (3, 'b')")
+                               .arg(password, m.database));
+    const struct {
+        QString dsn, user, password;
+    } logins[] = {{m.dsn, m.user, m.password}, {m.dsnNoBackslashEscapes, m.user, m.password},
+                  {m.dsn, QStringLiteral("qv_engine_braced"), password}};
+    for (const auto& login : logins) {
+        SCOPED_TRACE((login.dsn + u' ' + login.user).toStdString());
+        Database db;
+        db.setDatabaseName(QStringLiteral("engine_found_rows"));
+        db.setAliasName(login.dsn);
+        db.params() << QStringLiteral("user name=") + login.user << QStringLiteral("password=") + login.password;
+        db.setConnected(true);
+        Query q;
+        q.setDatabaseName(db.databaseName());
+        q.sql() << QStringLiteral("UPDATE et_found SET v = 'b' WHERE id >= 2");
+        q.execSQL();
+        EXPECT_EQ(q.rowsAffected(), 2);
+        q.sql().clear();
+        q.sql() << QStringLiteral("UPDATE et_found SET v = v WHERE id = 9");
+        q.execSQL();
+        EXPECT_EQ(q.rowsAffected(), 0);
+    }
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_found"));
+}
+
 TEST_P(EngineOnDriver, TableReadsRowsOnlyWhenAsked)
 {
     recreate(QStringLiteral("et_table"), QStringLiteral("id integer, v varchar(10)"),

@@ -119,6 +119,17 @@ TEST_P(Walk, FindStepUpdateAddRemove)
                                              "UPDATE " + t + " SET \ncity = " + city + "\nWHERE id = 2", "COMMIT",
                                              "SET autocommit=1"}));
 
+    // A value typed anew that the row already holds: the server finds the row though it changes
+    // nothing in it, and the update is kept, not taken for another user's doing.
+    const testsupport::ServerLog again = log();
+    click(ui.BitBtn_Update);
+    type(QStringLiteral("price"), QStringLiteral("2.250"));
+    click(ui.BitBtn_Execute);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(stored(), after);
+    EXPECT_EQ(writes(again), (QStringList{"SET autocommit=0", "UPDATE " + t + " SET \nprice = 2.250\nWHERE id = 2",
+                                          "COMMIT", "SET autocommit=1"}));
+
     // Add a record: one INSERT; the long text goes as a parameter, which the log writes in.
     const testsupport::ServerLog adding = log();
     click(ui.BitBtn_Add);
