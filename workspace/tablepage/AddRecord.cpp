@@ -98,7 +98,9 @@ void SetMaskEditDefaults(TablePageEnv& env)
 
 AddedKeyWay AddedKeyWayFor(const QString& DbmsName)
 {
-    if (DbmsName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+    // MariaDB has INSERT ... RETURNING (since 10.5); MySQL has not.
+    if (DbmsName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
+        || DbmsName.compare(QLatin1String("MariaDB"), Qt::CaseInsensitive) == 0)
         return AddedKeyWay::Returning;
     if (DbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         return AddedKeyWay::LastRowId;

@@ -215,6 +215,8 @@ TEST_P(OneRecord, AnAddedRecordFoundByItsValues)
     if (!useDb())
         GTEST_SKIP() << "no PostgreSQL server";
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("PostgreSQL")), AddedKeyWay::Returning);
+    EXPECT_EQ(AddedKeyWayFor(QStringLiteral("MariaDB")), AddedKeyWay::Returning);
+    EXPECT_EQ(AddedKeyWayFor(QStringLiteral("MySQL")), AddedKeyWay::Search);
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("SQLite")), AddedKeyWay::LastRowId);
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("Microsoft SQL Server")), AddedKeyWay::Search);
 
