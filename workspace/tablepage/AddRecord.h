@@ -19,8 +19,9 @@ void SetMaskEditDefaults(TablePageEnv& env);
 bool AddRecord(TablePageEnv& env);
 
 // How the row an INSERT wrote is told from every other: by the key the INSERT gives back
-// (the RETURNING of PostgreSQL and MariaDB), by the connection's last row identifier (SQLite), or, for any other
-// database, by a search for the values written, which finds it only when no other row holds them.
+// (RETURNING, on PostgreSQL and MariaDB), by the connection's last row identifier (SQLite), or,
+// for any other database, by a search for the values written, which finds it only when no other
+// row holds them.
 enum class AddedKeyWay { Returning, LastRowId, Search };
 // The way for the product name a connection reports (SQL_DBMS_NAME).
 AddedKeyWay AddedKeyWayFor(const QString& DbmsName);
