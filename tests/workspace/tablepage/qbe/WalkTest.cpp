@@ -130,36 +130,29 @@ TEST_P(Walk, FindStepUpdateAddRemove)
     EXPECT_EQ(writes(again), (QStringList{"SET autocommit=0", "UPDATE " + t + " SET \nprice = 2.250\nWHERE id = 2",
                                           "COMMIT", "SET autocommit=1"}));
 
-    // Add a record: one INSERT, which gives back the new key; the long text goes as a parameter,
-    // which the log writes in.
-    const testsupport::ServerLog adding = log();
-    click(ui.BitBtn_Add);
-    type(QStringLiteral("name"), QStringLiteral("new 'one'\\"));
-    type(QStringLiteral("price"), QStringLiteral("3.5"));
-    memo(QStringLiteral("notes"))->setPlainText(QStringLiteral("long \\' text"));
-    click(ui.BitBtn_Execute);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    after << "4|new 'one'\\||12/31/9999|3.5|long \\' text";
-    EXPECT_EQ(stored(), after);
-    EXPECT_EQ(form.state().RecordKeys, (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(shown("id"), QStringLiteral("4"));
-    EXPECT_EQ(shown("name"), QStringLiteral("new 'one'\\"));
+    // Add a record, and then one with the same values: each an INSERT, which gives back the new
+    // key, and each a record of its own, shown as itself. The long text goes as a parameter, which
+    // the log writes in.
     const QString name = escapes ? QStringLiteral("'new ''one''\\\\'") : QStringLiteral("'new ''one''\\'");
     const QString notes = escapes ? QStringLiteral("'long \\\\\\' text'") : QStringLiteral("'long \\'' text'");
-    EXPECT_EQ(writes(adding), QStringList{"INSERT INTO " + t + "(\nname,\ncity,\nborn,\nprice,\nnotes) VALUES(\n" + name
-                                          + ",\n'',\n{d '9999-12-31'},\n3.5,\n" + notes + ") RETURNING id"});
-
-    // The same values once more: a record of its own, shown as itself.
-    click(ui.BitBtn_Add);
-    type(QStringLiteral("name"), QStringLiteral("new 'one'\\"));
-    type(QStringLiteral("price"), QStringLiteral("3.5"));
-    memo(QStringLiteral("notes"))->setPlainText(QStringLiteral("long \\' text"));
-    click(ui.BitBtn_Execute);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    after << "5|new 'one'\\||12/31/9999|3.5|long \\' text";
-    EXPECT_EQ(stored(), after);
+    for (const QString id : {"4", "5"}) {
+        SCOPED_TRACE(id.toStdString());
+        const testsupport::ServerLog adding = log();
+        click(ui.BitBtn_Add);
+        type(QStringLiteral("name"), QStringLiteral("new 'one'\\"));
+        type(QStringLiteral("price"), QStringLiteral("3.5"));
+        memo(QStringLiteral("notes"))->setPlainText(QStringLiteral("long \\' text"));
+        click(ui.BitBtn_Execute);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        after << id + "|new 'one'\\||12/31/9999|3.5|long \\' text";
+        EXPECT_EQ(stored(), after);
+        EXPECT_EQ(form.state().RecordKeys.last(), id);
+        EXPECT_EQ(shown("id"), id);
+        EXPECT_EQ(shown("name"), QStringLiteral("new 'one'\\"));
+        EXPECT_EQ(writes(adding), QStringList{"INSERT INTO " + t + "(\nname,\ncity,\nborn,\nprice,\nnotes) VALUES(\n" + name
+                                              + ",\n'',\n{d '9999-12-31'},\n3.5,\n" + notes + ") RETURNING id"});
+    }
     EXPECT_EQ(form.state().RecordKeys, (QStringList{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(shown("id"), QStringLiteral("5"));
 
     // Remove the first record: that row alone goes.
     click(ui.BitBtn_First);
