@@ -11,6 +11,7 @@
 #include "platform/modal/Modal.h"
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/ExactReals.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/SortOrdr.h"
 #include "workspace/sqlpage/SqlCommandLine.h"
@@ -371,18 +372,28 @@ static void fillQueryStatement(TablePageEnv& env)
 namespace {
 
 // The fields of the exact real texts and the count of the table's own fields, taken once for a
-// query's rows: they depend on its columns alone.
+// query's rows: they depend on its columns alone. Also the columns of the declared key that
+// pick out a row, and their fields.
 struct ExactReals {
     std::vector<const Field*> fields;
     int tableFields = 0;
+    QStringList keyParts;
+    std::vector<int> keyFields;
 };
 
 ExactReals exactRealsFor(platform::engine::DataSet& query, const ColumnList* columns)
 {
     ExactReals reals;
     reals.tableFields = query.fieldCount();
-    if (columns)
+    if (columns) {
         reals.fields = exactRealsOf(query, *columns, reals.tableFields);
+        reals.keyParts = KeyPartColumns(*columns);
+        for (int i = 0; i < reals.tableFields; ++i)
+            if (reals.keyParts.contains(query.fields(i).fieldName(), Qt::CaseInsensitive))
+                reals.keyFields.push_back(i);
+        if (reals.keyFields.size() != std::size_t(reals.keyParts.size()))
+            reals.keyParts.clear();  // a key column the result lacks picks out nothing
+    }
     return reals;
 }
 
@@ -390,16 +401,29 @@ QString rowKeyClause(platform::engine::DataSet& Query, const ExactReals& reals)
 {
     const int fields = reals.tableFields;
     const std::vector<const Field*>& exact = reals.fields;
-    QString clause;
+    const auto comparable = [](FieldType type) {
+        return type != platform::engine::ftDateTime && type != platform::engine::ftBlob
+               && type != platform::engine::ftGraphic && (type != platform::engine::ftMemo || ComparesLongText());
+    };
+    // A row whose declared key holds a value in each column is picked out by those alone.
+    const bool keyed = !reals.keyParts.isEmpty()
+                       && std::all_of(reals.keyFields.begin(), reals.keyFields.end(), [&](int i) {
+                              return !Query.fields(i).isNull() && comparable(Query.fields(i).dataType());
+                          });
+    std::vector<ClauseTerm> terms;
     for (int i = 0; i < fields; ++i) {
+        if (keyed && std::find(reals.keyFields.begin(), reals.keyFields.end(), i) == reals.keyFields.end())
+            continue;
         const Field& field = Query.fields(i);
         const FieldType type = field.dataType();
-        if (type == platform::engine::ftDateTime || type == platform::engine::ftBlob
-            || type == platform::engine::ftMemo || type == platform::engine::ftGraphic)
+        if (!comparable(type))
             continue;
         const QString name = QuoteIfBlank(field.fieldName());
         QString term;
-        if (field.isNull()) {
+        if (type == platform::engine::ftMemo) {
+            // Long text tells rows apart like any other value, where the database compares it.
+            term = StoredLongTextCondition(name, field);
+        } else if (field.isNull()) {
             term = name + QStringLiteral(" IS NULL");
         } else if (const Field* stored = exact.empty() ? nullptr : exact[std::size_t(i)]; stored && !stored->isNull()) {
             // A value that is no REAL (an integer or a text SQLite keeps in the column) as its text.
@@ -420,9 +444,9 @@ QString rowKeyClause(platform::engine::DataSet& Query, const ExactReals& reals)
         } else {
             term = name + QLatin1Char('=') + field.asString();
         }
-        clause += (clause.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND ")) + term;
+        terms.push_back({field.fieldName().toLower(), term});
     }
-    return clause;
+    return RecordClauseOf(terms, reals.keyParts);
 }
 
 } // namespace
