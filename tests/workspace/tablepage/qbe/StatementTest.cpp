@@ -161,7 +161,7 @@ TEST_F(Statement, RowKeyClause)
                                               " AND price IS NULL AND \"the note\" IS NULL"));
     q.next();
     EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='O''B' AND qty=-2 AND made IS NULL AND active='0'"
-                                              " AND price=2.5 AND \"the note\"='n'"));
+                                              " AND price='2.5' AND \"the note\"='n'"));
     q.close();
     q.sql().clear();
     q.sql() << QStringLiteral("SELECT stamp, memo FROM parts");
