@@ -161,7 +161,7 @@ TEST_F(Statement, RowKeyClause)
                                               " AND price IS NULL AND \"the note\" IS NULL AND memo='x'"));
     q.next();
     EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='O''B' AND qty=-2 AND made IS NULL AND active='0'"
-                                              " AND price=2.5 AND \"the note\"='n' AND memo IS NULL"));
+                                              " AND price='2.5' AND \"the note\"='n' AND memo IS NULL"));
     q.close();
     q.sql().clear();
     q.sql() << QStringLiteral("SELECT stamp FROM parts");
