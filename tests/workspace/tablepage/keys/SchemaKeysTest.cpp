@@ -32,8 +32,10 @@ struct SchemaCase {
     int removeAt;
 };
 
-const QString kLongA = QString(300, QLatin1Char('x')) + QLatin1Char('A');
-const QString kLongB = QString(300, QLatin1Char('x')) + QLatin1Char('B');
+// Longer than the texts compared whole, alike but for their last character; characters outside
+// ASCII and the BMP count as one each in the length the databases compare.
+const QString kLongA = QString(300, QLatin1Char('x')) + QStringLiteral("Gr\u00fc\u00dfe \u6f22\u5b57 \U0001F600 A");
+const QString kLongB = QString(300, QLatin1Char('x')) + QStringLiteral("Gr\u00fc\u00dfe \u6f22\u5b57 \U0001F600 B");
 
 std::vector<SchemaCase> schemaCases()
 {
@@ -164,6 +166,12 @@ TEST_P(SchemaKeys, EveryRecordShownAsItsRowAndWrittenAlone)
         QStringList before = stored(c);
         ASSERT_EQ(s.RecordKeys.size(), before.size()) << message().toStdString();
         EXPECT_EQ(s.RecordKeys.first(), QString::fromUtf8(pg() ? c.firstKeyPg : c.firstKeySqlite));
+        // A long text is kept in a key by its length and digest where the database computes one.
+        if (c.table == QByteArrayView("sk_reg") && pg()) {
+            EXPECT_TRUE(s.RecordKeys.last().contains(QLatin1String("(length(name::text)=312 AND encode(sha256(")))
+                << s.RecordKeys.last().toStdString();
+            EXPECT_LT(s.RecordKeys.last().size(), 200);
+        }
         EXPECT_EQ(walk(), before);
 
         // Update: one field of one record.
