@@ -18,19 +18,24 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 constexpr int kRows = 2000;
 
 void run(const char* label, const QString& dsn, const QString& user, const QString& password, const QString& dbType,
-         const std::function<void(const QString&)>& execSql, bool pg)
+         bool pg)
 {
     for (const int length : {16, 200, 1000, 10000, 100000}) {
         TForm_Main form;
         TDataBaseObj db;
         bench::connectWindow(form, db, QStringLiteral("clause_bench_db"), dbType, dsn, user, password);
+        const auto execSql = [&](const QString& sql) {
+            platform::engine::Query q;
+            q.setDatabaseName(form.Database.databaseName());
+            q.sql() << sql;
+            q.execSQL();
+        };
         execSql(QStringLiteral("DROP TABLE IF EXISTS clause_bench"));
         execSql(pg ? QStringLiteral("CREATE TABLE clause_bench (name varchar(30), n integer, body text)")
                    : QStringLiteral("CREATE TABLE clause_bench (name VARCHAR(30), n INTEGER, body TEXT)"));
@@ -89,24 +94,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testsupport::TempHome home;
     bench::PrintedMessages messages;
-    {
-        platform::engine::Database db;
-        db.setDatabaseName(QStringLiteral("clause_bench_setup"));
-        db.setAliasName(testsupport::sqliteDsn());
-        db.setConnected(true);
-        run("SQLite", testsupport::sqliteDsn(), {}, {}, QStringLiteral("SQLITE"),
-            [](const QString& sql) {
-                platform::engine::Query q;
-                q.setDatabaseName(QStringLiteral("clause_bench_setup"));
-                q.sql() << sql;
-                q.execSQL();
-            },
-            false);
-    }
+    run("SQLite", testsupport::sqliteDsn(), {}, {}, QStringLiteral("SQLITE"), false);
     if (testsupport::pgAvailable()) {
         const auto& pg = testsupport::pg();
-        run("PostgreSQL", pg.dsn, pg.user, pg.password, QStringLiteral("POSTGRESQL"),
-            [](const QString& sql) { testsupport::pgExec(sql); }, true);
+        run("PostgreSQL", pg.dsn, pg.user, pg.password, QStringLiteral("POSTGRESQL"), true);
     } else {
         std::printf("PostgreSQL skipped: %s\n", testsupport::pgUnavailableReason().toUtf8().constData());
     }
