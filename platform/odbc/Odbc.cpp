@@ -686,24 +686,81 @@ void Statement::closeCursor()
         SQLFreeStmt(stmt_, SQL_CLOSE);
 }
 
+namespace {
+
+// One name argument of a catalogue call, null (no restriction) or given, in the form of the calls
+// the connection uses: UTF-8 bytes for the narrow ones, UTF-16 for the wide.
+class CatalogueName {
+public:
+    CatalogueName(const std::u16string* name, bool narrow)
+        : given_(name != nullptr), bytes_(name && narrow ? toUtf8(*name) : std::string()),
+          wide_(name && !narrow ? *name : std::u16string())
+    {
+    }
+    SQLCHAR* narrow() { return given_ ? nm(bytes_) : nullptr; }
+    SQLWCHAR* wide() { return given_ ? wm(wide_) : nullptr; }
+    SQLSMALLINT narrowLength() const { return given_ ? SQLSMALLINT(bytes_.size()) : 0; }
+    SQLSMALLINT wideLength() const { return given_ ? SQLSMALLINT(wide_.size()) : 0; }
+
+private:
+    bool given_;
+    std::string bytes_;
+    std::u16string wide_;
+};
+
+} // namespace
+
 void Statement::tables(const std::u16string* schemaPattern, const std::u16string* tablePattern,
                        const std::u16string& tableTypes)
 {
     if (!valid())
         fail(SQL_ERROR);
-    if (narrow()) {
-        std::string schema = schemaPattern ? toUtf8(*schemaPattern) : std::string();
-        std::string table = tablePattern ? toUtf8(*tablePattern) : std::string();
-        std::string types = toUtf8(tableTypes);
-        check(SQLTables(stmt_, nullptr, 0, schemaPattern ? nm(schema) : nullptr, SQLSMALLINT(schema.size()),
-                        tablePattern ? nm(table) : nullptr, SQLSMALLINT(table.size()), nm(types),
-                        SQLSMALLINT(types.size())));
-        return;
-    }
-    check(SQLTablesW(stmt_, nullptr, 0,
-                     schemaPattern ? wm(*schemaPattern) : nullptr, schemaPattern ? SQLSMALLINT(schemaPattern->size()) : 0,
-                     tablePattern ? wm(*tablePattern) : nullptr, tablePattern ? SQLSMALLINT(tablePattern->size()) : 0,
-                     wm(tableTypes), SQLSMALLINT(tableTypes.size())));
+    CatalogueName schema(schemaPattern, narrow()), table(tablePattern, narrow()), types(&tableTypes, narrow());
+    if (narrow())
+        check(SQLTables(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                        table.narrowLength(), types.narrow(), types.narrowLength()));
+    else
+        check(SQLTablesW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                         types.wide(), types.wideLength()));
+}
+
+void Statement::primaryKeys(const std::u16string* schemaName, const std::u16string& tableName)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tableName, narrow());
+    if (narrow())
+        check(SQLPrimaryKeys(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                             table.narrowLength()));
+    else
+        check(SQLPrimaryKeysW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength()));
+}
+
+void Statement::statistics(const std::u16string* schemaName, const std::u16string& tableName, bool uniqueOnly)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tableName, narrow());
+    const SQLUSMALLINT which = uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL;
+    if (narrow())
+        check(SQLStatistics(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                            table.narrowLength(), which, SQL_QUICK));
+    else
+        check(SQLStatisticsW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                             which, SQL_QUICK));
+}
+
+void Statement::columns(const std::u16string* schemaName, const std::u16string& tablePattern)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tablePattern, narrow());
+    if (narrow())
+        check(SQLColumns(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                         table.narrowLength(), nullptr, 0));
+    else
+        check(SQLColumnsW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                          nullptr, 0));
 }
 
 int Statement::columnCount()

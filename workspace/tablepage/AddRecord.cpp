@@ -10,6 +10,7 @@
 #include "workspace/tablepage/BlobPictures.h"
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/LongText.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/RecordStatements.h"
 #include "workspace/tablepage/TablePage.h"
@@ -190,11 +191,17 @@ QString LocateAddedKey(Query& query, AddedKeyWay Way, const QString& Table, cons
     return {};
 }
 
-QString AddedRecordClause(const QList<QWidget*>& Controls)
+QString AddedRecordClause(const QList<QWidget*>& Controls, const QStringList& KeyParts)
 {
-    const QStringList conditions = matchConditions(Controls);
-    return conditions.isEmpty() ? QString()
-                                : QStringLiteral("WHERE ") + conditions.join(QStringLiteral("\r\n AND "));
+    std::vector<ClauseTerm> terms;
+    for (QWidget* w : Controls) {
+        auto* edit = qobject_cast<TBVMaskEdit*>(w);
+        if (edit && edit->FieldType != ftAutoInc)
+            terms.push_back({edit->FieldName.toLower(), MatchCondition(edit, EditLiteral(edit))});
+        else if (auto* memo = qobject_cast<TBVMemo*>(w))
+            terms.push_back({memo->FieldName.toLower(), WrittenLongTextCondition(memo)});
+    }
+    return RecordClauseOf(terms, KeyParts, QStringLiteral("\r\n AND "));
 }
 
 bool AddRecord(TablePageEnv& env)
@@ -271,7 +278,7 @@ bool AddRecord(TablePageEnv& env)
         key.value = s.UniqueControl ? s.UniqueControl->text() : QString();
         break;
     case KeyKind::Clause:
-        key.value = AddedRecordClause(controls);
+        key.value = AddedRecordClause(controls, KeyPartColumns(s.ColumnList));
         if (key.value.isEmpty())
             notFound = QStringLiteral("The record was added, but it was not found again to be shown.");
         break;

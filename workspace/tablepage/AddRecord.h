@@ -39,5 +39,6 @@ QStringList LocateStatementLines(const QString& Table, const QString& KeyColumn,
 // other rows holding the same values finds none).
 QString LocateAddedKey(platform::engine::Query& Query, AddedKeyWay Way, const QString& Table, const QString& KeyColumn,
                        const QList<QWidget*>& Controls, QString& Value);
-// The key of a table without serial and unique column: "WHERE " and the written values.
-QString AddedRecordClause(const QList<QWidget*>& Controls);
+// The key of a table without serial and unique column: "WHERE " and the written values, long text
+// included; only those of KeyParts when each holds a value.
+QString AddedRecordClause(const QList<QWidget*>& Controls, const QStringList& KeyParts = {});

@@ -6,6 +6,9 @@
 #include "platform/ado/Ado.h"
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
+#include <map>
+
 
 namespace {
 
@@ -30,6 +33,49 @@ QString asLiteral(QString name)
     return name.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+// Which of the keys a table declares picks out its records: the key the database fills in is the
+// key column; else a single column that is never NULL and whose value the page keys by as typed
+// (text or a whole number) is the unique column, the primary key before a unique index; else the
+// columns of the primary key (or of the shortest unique index) make the clause of a row.
+struct KeyChoice {
+    QString serial;
+    QString unique;
+    QStringList parts;
+};
+
+KeyChoice chooseDeclaredKeys(const platform::engine::DeclaredKeys& keys, const std::map<QString, int>& types)
+{
+    using namespace platform::engine;
+    KeyChoice choice;
+    const auto known = [&](const QString& column) { return types.count(column.toLower()) != 0; };
+    if (!keys.generatedKey.isEmpty() && known(keys.generatedKey)) {
+        choice.serial = keys.generatedKey;
+        return choice;
+    }
+    std::vector<QStringList> candidates;
+    if (!keys.primaryKey.isEmpty())
+        candidates.push_back(keys.primaryKey);
+    candidates.insert(candidates.end(), keys.uniqueKeys.begin(), keys.uniqueKeys.end());
+    for (const QStringList& key : candidates) {
+        if (key.size() != 1 || !known(key.first()))
+            continue;
+        const int type = types.at(key.first().toLower());
+        const bool notNull = keys.notNull.contains(key.first(), Qt::CaseInsensitive);
+        if (notNull && (type == ftString || type == ftSmallint || type == ftInteger)) {
+            choice.unique = key.first();
+            return choice;
+        }
+    }
+    // Rows whose key holds a NULL are told apart by their whole clause (a NULL is in no key).
+    const QStringList* parts = keys.primaryKey.isEmpty() ? nullptr : &keys.primaryKey;
+    for (const QStringList& key : keys.uniqueKeys)
+        if (!parts || (parts != &keys.primaryKey && key.size() < parts->size()))
+            parts = &key;
+    if (parts && std::all_of(parts->begin(), parts->end(), known))
+        choice.parts = *parts;
+    return choice;
+}
+
 } // namespace
 
 ColumnListLoader::ColumnListLoader(MainState& state, const ColumnSources& sources)
@@ -52,7 +98,21 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
     table.open();
 
     const QString dbType = DBTypeOf(state_);
-    const QString serialName = FindSerialField(table, dbType);
+    QString serialName = FindSerialField(table, dbType);
+
+    // Where neither the configuration nor the rules above name a key, the keys the database
+    // declares do. A catalogue that cannot be read leaves the records told apart by their clauses.
+    KeyChoice declared;
+    if (serialName.isEmpty() && ListValue(state_.UniqueFields, table.tableName().toUpper()).trimmed().isEmpty()) {
+        std::map<QString, int> types;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            types[table.fields(i).fieldName().toLower()] = table.fields(i).dataType();
+        try {
+            declared = chooseDeclaredKeys(table.declaredKeys(), types);
+        } catch (const platform::engine::EngineError&) {
+        }
+        serialName = declared.serial;
+    }
     const QString serialLower = serialName.toLower();
 
     ColumnList loaded;
@@ -66,7 +126,10 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
         object->ColumnType = field.dataType();
         object->ColumnSize = field.dataSize() - 1;
         object->IsSerial = object->ColumnName == serialLower;
-        object->IsUnique = !object->IsSerial && IsUniqueField(table, field.fieldName());
+        object->IsUnique = !object->IsSerial
+                           && (IsUniqueField(table, field.fieldName())
+                               || (!declared.unique.isEmpty() && object->ColumnName == declared.unique.toLower()));
+        object->IsKeyPart = declared.parts.contains(field.fieldName(), Qt::CaseInsensitive);
         loaded.emplace_back(object->ColumnName, std::move(object));
     }
     table.close();
@@ -206,6 +269,26 @@ bool HasUniqueColumn(const MainState& state)
         if (entry.second && entry.second->IsUnique)
             return true;
     return false;
+}
+
+QString PageUniqueColumn(const MainState& state)
+{
+    const QString configured = ConfiguredUniqueColumn(state);
+    if (!configured.isEmpty())
+        return configured;
+    for (const auto& [name, column] : state.ColumnList)
+        if (column && column->IsUnique)
+            return name;
+    return {};
+}
+
+QStringList KeyPartColumns(const ColumnList& List)
+{
+    QStringList parts;
+    for (const auto& [name, column] : List)
+        if (column && column->IsKeyPart)
+            parts << name;
+    return parts;
 }
 
 QString QuoteIfBlank(const QString& S)

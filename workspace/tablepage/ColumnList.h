@@ -22,6 +22,9 @@ public:
     int ColumnSize = 0;          // the field's data size less one
     bool IsSerial = false;
     bool IsUnique = false;
+    // Part of the key the database declares that picks out a row by a stored clause, where the
+    // table has no serial or unique column: the clause of a row compares these columns alone.
+    bool IsKeyPart = false;
     int ControlTop = 0;          // set by the page builder
     QWidget* DataControl = nullptr;   // not owned
     QLineEdit* LabelEdit = nullptr;   // not owned
@@ -57,6 +60,11 @@ QString ConfiguredSerialColumn(const MainState& state);
 QString ConfiguredUniqueColumn(const MainState& state);
 bool HasKeyColumn(const MainState& state);
 bool HasUniqueColumn(const MainState& state);
+// The page's unique column: the configured one, else the column the database declares unique
+// (lower case); empty when there is none.
+QString PageUniqueColumn(const MainState& state);
+// The lower-case names of the columns flagged IsKeyPart, in column order.
+QStringList KeyPartColumns(const ColumnList& List);
 // A column name as a statement writes it: in the spelling the catalogue gave it (the program keeps
 // names in lower case), quoted where it needs it (a blank, another sign, a reserved word, a capital).
 QString QuoteIfBlank(const QString& S);

@@ -11,12 +11,14 @@
 #include "platform/modal/Modal.h"
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/ExactReals.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/SortOrdr.h"
 #include "workspace/sqlpage/SqlCommandLine.h"
 #include "workspace/sqlpage/StatementCheck.h"
 #include "workspace/tablepage/TablePage.h"
 #include "workspace/tablepage/ValueChecks.h"
+#include "workspace/tablepage/ValueTerms.h"
 
 #include "ui_Main.h"
 
@@ -27,23 +29,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
 #include <vector>
 
 using platform::engine::Field;
 using platform::engine::FieldType;
 
 namespace {
-
-QString quoted(const QString& value) { return SqlLiteral(platform::engine::ftString, value); }
 
 // The translator doubles the quotes of what it writes, so a criterion only gets its enclosing pair.
 QString enclosed(const QString& value) { return QLatin1Char('\'') + value + QLatin1Char('\''); }
@@ -52,24 +48,6 @@ bool isMarkedNull(const QString& hint) { return hint == QLatin1String("null"); }
 
 // How often a running walk paints its count.
 constexpr qint64 kCountPaintMs = 100;
-
-// The term that selects a floating-point value's own row: the shortest text that reads back to
-// the double fetched, or a DECIMAL's digits as the driver gave them. A single-precision value is
-// written as the shortest text of that single, quoted, so that the database reads it in the
-// column's own type: a double of the same text differs from it.
-QString floatTerm(const QString& name, const Field& field)
-{
-    constexpr int kSqlReal = 7;  // the ODBC type code of a single-precision column
-    if (field.sqlType() == kSqlReal && std::isfinite(field.asFloat())) {
-        char text[64];
-        const auto end = std::to_chars(text, text + sizeof text, float(field.asFloat())).ptr;
-        return name + QLatin1Char('=') + quoted(QString::fromLatin1(text, int(end - text)));
-    }
-    // Infinities and NaN are no literal: only their text is.
-    static const QRegularExpression number(QStringLiteral("^-?[0-9.]+([eE][+-]?[0-9]+)?$"));
-    const QString text = field.asString();
-    return name + QLatin1Char('=') + (number.match(text).hasMatch() ? text : quoted(text));
-}
 
 // Beside "*" in the rows of a table without keys on SQLite, whose driver rounds a REAL to 15
 // digits: SQLite's own text of each float column, in column order, from which a row's key clause
@@ -371,18 +349,28 @@ static void fillQueryStatement(TablePageEnv& env)
 namespace {
 
 // The fields of the exact real texts and the count of the table's own fields, taken once for a
-// query's rows: they depend on its columns alone.
+// query's rows: they depend on its columns alone. Also the columns of the declared key that
+// pick out a row, and their fields.
 struct ExactReals {
     std::vector<const Field*> fields;
     int tableFields = 0;
+    QStringList keyParts;
+    std::vector<int> keyFields;
 };
 
 ExactReals exactRealsFor(platform::engine::DataSet& query, const ColumnList* columns)
 {
     ExactReals reals;
     reals.tableFields = query.fieldCount();
-    if (columns)
+    if (columns) {
         reals.fields = exactRealsOf(query, *columns, reals.tableFields);
+        reals.keyParts = KeyPartColumns(*columns);
+        for (int i = 0; i < reals.tableFields; ++i)
+            if (reals.keyParts.contains(query.fields(i).fieldName(), Qt::CaseInsensitive))
+                reals.keyFields.push_back(i);
+        if (reals.keyFields.size() != std::size_t(reals.keyParts.size()))
+            reals.keyParts.clear();  // a key column the result lacks picks out nothing
+    }
     return reals;
 }
 
@@ -390,39 +378,31 @@ QString rowKeyClause(platform::engine::DataSet& Query, const ExactReals& reals)
 {
     const int fields = reals.tableFields;
     const std::vector<const Field*>& exact = reals.fields;
-    QString clause;
+    const auto comparable = [](FieldType type) {
+        return type != platform::engine::ftDateTime && type != platform::engine::ftBlob
+               && type != platform::engine::ftGraphic && (type != platform::engine::ftMemo || ComparesLongText());
+    };
+    // A row whose declared key holds a value in each column is picked out by those alone.
+    const bool keyed = !reals.keyParts.isEmpty()
+                       && std::all_of(reals.keyFields.begin(), reals.keyFields.end(), [&](int i) {
+                              return !Query.fields(i).isNull() && comparable(Query.fields(i).dataType());
+                          });
+    std::vector<ClauseTerm> terms;
     for (int i = 0; i < fields; ++i) {
+        if (keyed && std::find(reals.keyFields.begin(), reals.keyFields.end(), i) == reals.keyFields.end())
+            continue;
         const Field& field = Query.fields(i);
         const FieldType type = field.dataType();
-        if (type == platform::engine::ftDateTime || type == platform::engine::ftBlob
-            || type == platform::engine::ftMemo || type == platform::engine::ftGraphic)
+        if (!comparable(type))
             continue;
         const QString name = QuoteIfBlank(field.fieldName());
-        QString term;
-        if (field.isNull()) {
-            term = name + QStringLiteral(" IS NULL");
-        } else if (const Field* stored = exact.empty() ? nullptr : exact[std::size_t(i)]; stored && !stored->isNull()) {
-            // A value that is no REAL (an integer or a text SQLite keeps in the column) as its text.
-            term = IsPrintedReal(*stored) ? PrintedRealTerm(name, stored->storedText())
-                                          : name + QLatin1Char('=') + quoted(stored->storedText());
-        } else if (type == platform::engine::ftString) {
-            term = name + QLatin1Char('=') + quoted(field.asString());
-        } else if (type == platform::engine::ftDate) {
-            // A stored text that is no date (SQLite keeps any) is compared as the text it is.
-            const QString text = field.asString();
-            term = name + QLatin1Char('=') + (IsValidDate(text) ? SqlLiteral(type, text) : quoted(text));
-        } else if (type == platform::engine::ftBoolean) {
-            // Quoted: PostgreSQL has no boolean = integer, while '1' converts on every database.
-            term = name + QLatin1Char('=')
-                   + (field.asString().toLower() == QLatin1String("false") ? QStringLiteral("'0'") : QStringLiteral("'1'"));
-        } else if (type == platform::engine::ftFloat) {
-            term = floatTerm(name, field);
-        } else {
-            term = name + QLatin1Char('=') + field.asString();
-        }
-        clause += (clause.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND ")) + term;
+        // Long text tells rows apart like any other value, where the database compares it.
+        const QString term = type == platform::engine::ftMemo
+                                 ? StoredLongTextCondition(name, field)
+                                 : StoredValueTerm(name, type, field, exact.empty() ? nullptr : exact[std::size_t(i)]);
+        terms.push_back({field.fieldName().toLower(), term});
     }
-    return clause;
+    return RecordClauseOf(terms, reals.keyParts);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/ExactReals.h"
 #include "workspace/tablepage/LongText.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/ShownValues.h"
 #include "workspace/tablepage/TablePage.h"
 #include "workspace/tablepage/ValueChecks.h"
@@ -622,7 +623,8 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
                     memoFailure = e.message();
                 }
                 // Also a memo left as it was (not loaded): only what the user types in it is written.
-                RememberShownValue(memo);
+                // A record without a key is found again by the text stored, which this row holds.
+                RememberShownValue(memo, memoKeyName.isEmpty() ? StoredLongTextCondition(QuoteIfBlank(name), f) : QString());
             }
         }
 

@@ -336,8 +336,14 @@ FoundRecordsRead ReadFoundRecords(TablePageEnv& env, RecordTexts& texts,
         return result;
     BatchReader reader(env, texts, make);
     batchSize = std::max(1, reader.clauses() ? std::min(batchSize, kStoredClauseBatch) : batchSize);
-    for (int start = 0; start < count; start += batchSize) {
-        const int end = std::min(count, start + batchSize);
+    for (int start = 0, end = 0; start < count; start = end) {
+        // Clauses holding long texts go fewer to a statement, which writes each of them three times.
+        end = start + 1;
+        for (qsizetype chars = keys[start].size(); end < std::min(count, start + batchSize); ++end) {
+            chars += keys[end].size();
+            if (reader.clauses() && chars > kStoredClauseBatchChars)
+                break;
+        }
         QHash<QString, int> place;
         std::vector<QString> distinct;
         for (int i = start; i < end; ++i)

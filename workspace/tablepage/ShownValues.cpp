@@ -9,8 +9,8 @@
 #include "workspace/tablepage/ExactReals.h"
 #include "workspace/tablepage/RecordStatements.h"
 #include "workspace/tablepage/ValueChecks.h"
+#include "workspace/tablepage/ValueTerms.h"
 
-#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -56,8 +56,6 @@ bool currentValue(const QWidget* control, QString& text, bool& isNull)
     }
     return false;
 }
-
-QString quoted(const QString& text) { return SqlLiteral(ftString, text); }
 
 } // namespace
 
@@ -141,34 +139,5 @@ QString FloatFieldText(const Field& Field)
 
 QString StoredValueCondition(const TBVMaskEdit* Edit, const Field& Field)
 {
-    const QString name = QuoteIfBlank(Edit->FieldName);
-    if (Field.isNull())
-        return name + QStringLiteral(" IS NULL");
-    switch (Edit->FieldType) {
-    case ftDateTime:
-        return {};
-    case ftDate: {
-        static const QRegularExpression plainDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        const QString stored = Field.storedText();
-        return name + QLatin1Char('=')
-               + (plainDate.match(stored).hasMatch() ? QStringLiteral("{d '") + stored + QStringLiteral("'}")
-                                                     : quoted(stored));
-    }
-    case ftFloat:
-        if (IsPrintedReal(Field))
-            return PrintedRealTerm(name, Field.storedText());
-        // A number quoted: the database reads it in the column's own type, exactly (PostgreSQL's
-        // real, double and numeric alike).
-        return name + QLatin1Char('=') + quoted(FloatFieldText(Field));
-    case ftBoolean:
-        return name + QStringLiteral("='") + BooleanToBit(Field.asString()) + QLatin1Char('\'');
-    case ftSmallint:
-    case ftInteger:
-    case ftAutoInc:
-        if (Field.dataType() == ftSmallint || Field.dataType() == ftInteger || Field.dataType() == ftAutoInc)
-            return name + QLatin1Char('=') + Field.asString();
-        return name + QLatin1Char('=') + quoted(Field.storedText());
-    default:
-        return name + QLatin1Char('=') + quoted(Field.storedText());
-    }
+    return StoredValueTerm(QuoteIfBlank(Edit->FieldName), Edit->FieldType, Field);
 }

@@ -262,6 +262,9 @@ void BuildTablePage(TablePageEnv& env)
         } rowIdOff{state};
         ColumnListLoader(state, env.sources).LoadFieldObjects(state.CurrentTable, state.ColumnList);
     }
+    // A unique column the database declares serves as a configured one would.
+    if (state.UniqueColumn.isEmpty())
+        state.UniqueColumn = PageUniqueColumn(state);
 
     ui.MenuItem_AllowLowerCase->setVisible(true);
     const bool allowLower = ui.MenuItem_AllowLowerCase->isChecked();

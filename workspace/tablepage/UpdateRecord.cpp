@@ -13,6 +13,7 @@
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/LongText.h"
 #include "workspace/PageControl.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/RecordStatements.h"
 #include "workspace/tablepage/ShownValues.h"
@@ -163,22 +164,30 @@ QStringList UpdateStatementLines(const QString& Table, const QString& NoUpdateFi
     return lines;
 }
 
-QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls)
+QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls, const QStringList& KeyParts)
 {
-    QStringList parts;
+    std::vector<ClauseTerm> terms;
     for (QWidget* w : Controls) {
-        auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit || edit->FieldType == ftAutoInc)
-            continue;
-        if (writesChange(edit, NoUpdateField)) {
-            // Date-times never select.
-            if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
-                parts << MatchCondition(edit, EditLiteral(edit));
-        } else if (const QString stored = StoredCondition(edit); !stored.isEmpty()) {
-            parts << stored;
+        if (auto* edit = qobject_cast<TBVMaskEdit*>(w)) {
+            if (edit->FieldType == ftAutoInc)
+                continue;
+            QString condition;
+            if (writesChange(edit, NoUpdateField)) {
+                // Date-times never select.
+                if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
+                    condition = MatchCondition(edit, EditLiteral(edit));
+            } else {
+                condition = StoredCondition(edit);
+            }
+            terms.push_back({edit->FieldName.toLower(), condition});
+        } else if (auto* memo = qobject_cast<TBVMemo*>(w)) {
+            // The text the update writes, or the one stored.
+            const bool written = (NoUpdateField.isEmpty() || memo->FieldName.toUpper() != NoUpdateField)
+                                 && ChangedByUser(memo);
+            terms.push_back({memo->FieldName.toLower(), written ? WrittenLongTextCondition(memo) : StoredCondition(memo)});
         }
     }
-    return parts.isEmpty() ? QString() : QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
+    return RecordClauseOf(terms, KeyParts);
 }
 
 bool UpdateShownRecord(TablePageEnv& env)
@@ -225,7 +234,8 @@ bool UpdateShownRecord(TablePageEnv& env)
     if (key.kind == KeyKind::Unique && s.UniqueControl && ChangedByUser(s.UniqueControl)) {
         written.value = s.UniqueControl->text();
     } else if (key.kind == KeyKind::Clause) {
-        if (const QString clause = RebuiltRecordClause(noUpdate, controls); !clause.isEmpty())
+        if (const QString clause = RebuiltRecordClause(noUpdate, controls, KeyPartColumns(s.ColumnList));
+            !clause.isEmpty())
             written.value = clause;
     }
 

@@ -1,0 +1,17 @@
+#pragma once
+// How one stored value of a record is written into a condition that selects that value alone:
+// the one term a record's clause, the stored-value conditions of an update and the batched reads
+// all compare a value by.
+#include <QString>
+
+namespace platform::engine { class Field; }
+
+// The term that selects the value Field holds in the column Name (quoted as a statement writes
+// it), whose field type is ColumnType, written exactly as stored (not as shown): "Name IS NULL";
+// text quoted; a whole number bare; a float column's value quoted, so that the database reads it
+// in the column's own type; booleans '0' or '1'; a date as {d '...'} when it is stored as a plain
+// date, else as the text stored; SQLite's REAL by its own text of it (ExactReals.h). Exact, when
+// given, is that text of the same column fetched beside Field. Date-times, blobs and pictures
+// select nothing (empty).
+QString StoredValueTerm(const QString& Name, int ColumnType, const platform::engine::Field& Field,
+                        const platform::engine::Field* Exact = nullptr);
