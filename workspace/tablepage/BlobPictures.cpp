@@ -1,5 +1,6 @@
 #include "workspace/tablepage/BlobPictures.h"
 
+#include "components/FileSave.h"
 #include "platform/engine/Engine.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/modal/Modal.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollArea>
 
 namespace imaging = platform::imaging;
@@ -165,9 +165,8 @@ void MenuItem_SaveImageToFileClick(TablePageEnv& env, QObject* Sender)
     }
     try {
         const QByteArray bytes = imaging::encode(image->picture().toImage(), static_cast<imaging::Format>(type));
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw imaging::ImageError(("Cannot create file \"" + file + "\". " + out.errorString()).toStdString());
+        if (const QString failure = SaveFileWhole(file, bytes); !failure.isEmpty())
+            throw imaging::ImageError(failure.toStdString());
     } catch (const std::exception& error) {
         showError(env.window, QString::fromUtf8(error.what()));
     }

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ini/IniFile.h"
 #include "platform/modal/Modal.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/Support.h"
 #include "workspace/tools/GlobalCopy.h"
 #include "workspace/MainWindow.h"
@@ -23,7 +24,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -649,24 +649,7 @@ protected:
     }
 };
 
-// A small tmpfs, mounted for one test and taken away after it; mounting needs root.
-struct SmallFileSystem {
-    QByteArray at;
-    QString error;
-    SmallFileSystem(const QString& folder, const QByteArray& options) : at(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        if (::mount("tmpfs", at.constData(), "tmpfs", 0, options.constData()) != 0) {
-            error = QStringLiteral("mounting a tmpfs failed (%1); it needs root").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            at.clear();
-        }
-    }
-    ~SmallFileSystem()
-    {
-        if (!at.isEmpty())
-            ::umount2(at.constData(), MNT_DETACH);
-    }
-};
+using testsupport::SmallFileSystem;
 
 TEST_F(CopyOntoLimitedTarget, FullDiskIsReportedAsSuch)
 {
