@@ -25,10 +25,12 @@ using namespace platform::engine;
 
 namespace {
 
-// The mask edits that hold a written value: every one but the generated key's.
+// The mask edits that hold a written value: every one but the key's and those of the columns the
+// database computes.
 bool writesValue(const TBVMaskEdit* edit, const QString& KeyColumn)
 {
-    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn);
+    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn)
+           && !HoldsGeneratedColumn(edit);
 }
 
 // The conditions that find the written values again, in control order.
@@ -37,7 +39,7 @@ QStringList matchConditions(const QList<QWidget*>& Controls)
     QStringList conditions;
     for (QWidget* w : Controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (edit && edit->FieldType != ftAutoInc)
+        if (edit && edit->FieldType != ftAutoInc && !HoldsGeneratedColumn(edit))
             conditions << MatchCondition(edit, EditLiteral(edit));
     }
     return conditions;
@@ -60,7 +62,8 @@ void SetMaskEditDefaults(TablePageEnv& env)
     const bool defaultNulls = ui.MenuItem_DefaultNulls->isChecked();
     for (QWidget* w : PageControls(ui)) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit)
+        // A column the database computes starts empty: nothing typed goes into it.
+        if (!edit || HoldsGeneratedColumn(edit))
             continue;
         if (defaultNulls) {
             if (edit->FieldType == ftAutoInc)

@@ -4,6 +4,7 @@
 #include "app/CatalogueSpellings.h"
 #include "app/MainState.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,6 +23,9 @@ public:
     int ColumnSize = 0;          // the field's data size less one
     bool IsSerial = false;
     bool IsUnique = false;
+    // The database computes the column's value (a generated column, an identity column GENERATED
+    // ALWAYS) and refuses one written into it: no statement of the program writes it.
+    bool IsGenerated = false;
     int ControlTop = 0;          // set by the page builder
     QWidget* DataControl = nullptr;   // not owned
     QLineEdit* LabelEdit = nullptr;   // not owned
@@ -52,6 +56,13 @@ private:
     MainState& state_;
     ColumnSources sources_;
 };
+
+// The lower-cased names of the columns of Table whose values the database computes and takes none
+// for: generated columns, stored or virtual, and identity columns GENERATED ALWAYS, as the
+// catalogue of Query's database tells them (PostgreSQL's pg_attribute, SQLite's table_xinfo,
+// MySQL's and MariaDB's information_schema). None for another product, or where the catalogue
+// cannot be read.
+QSet<QString> GeneratedColumns(platform::engine::Query& Query, const QString& Table);
 
 QString ConfiguredSerialColumn(const MainState& state);
 QString ConfiguredUniqueColumn(const MainState& state);

@@ -212,7 +212,7 @@ QList<TBVMemo*> MemosToStore(const QList<QWidget*>& Controls, const QString& Ski
     QList<TBVMemo*> memos;
     for (QWidget* w : Controls) {
         auto* memo = qobject_cast<TBVMemo*>(w);
-        if (!memo || (!SkipField.isEmpty() && memo->FieldName.toUpper() == SkipField))
+        if (!memo || (!SkipField.isEmpty() && memo->FieldName.toUpper() == SkipField) || HoldsGeneratedColumn(memo))
             continue;
         if (!ChangedOnly || ChangedByUser(memo))
             memos << memo;

@@ -52,12 +52,13 @@ bool hasLiteral(const TBVMaskEdit* edit)
     }
 }
 
-// The edits an update writes: those the user changed, of a type with a literal, but the key and
-// the no-update column. Whatever else the page shows stays as stored.
+// The edits an update writes: those the user changed, of a type with a literal, but the key, the
+// columns the database computes and the no-update column. Whatever else the page shows stays as
+// stored.
 bool writesChange(const TBVMaskEdit* edit, const QString& NoUpdateField)
 {
-    return edit && edit->FieldType != ftAutoInc && !isNoUpdate(edit, NoUpdateField) && hasLiteral(edit)
-           && ChangedByUser(edit);
+    return edit && edit->FieldType != ftAutoInc && !HoldsGeneratedColumn(edit) && !isNoUpdate(edit, NoUpdateField)
+           && hasLiteral(edit) && ChangedByUser(edit);
 }
 
 const QString kNothingStored = QStringLiteral("Nothing was stored: the record is as it was before the update.");
@@ -168,7 +169,8 @@ QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>&
     QStringList parts;
     for (QWidget* w : Controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit || edit->FieldType == ftAutoInc)
+        // A computed value may change with those written: it selects nothing.
+        if (!edit || edit->FieldType == ftAutoInc || HoldsGeneratedColumn(edit))
             continue;
         if (writesChange(edit, NoUpdateField)) {
             // Date-times never select.
