@@ -267,10 +267,20 @@ bool AddRecord(TablePageEnv& env)
             s.KeyControl->setCursorPosition(0);
         }
         break;
-    case KeyKind::Unique:
+    case KeyKind::Unique: {
         key.name = PageKeyColumn(s);
-        key.value = s.UniqueControl ? s.UniqueControl->text() : QString();
+        auto* unique = qobject_cast<TBVMaskEdit*>(s.UniqueControl);
+        if (unique && IsNullMarker(unique->Hint)) {
+            // A NULL unique value selects nothing by "= ...": the record is found by its values.
+            const QString clause = AddedRecordClause(controls);
+            if (clause.isEmpty())
+                notFound = QStringLiteral("The record was added, but it was not found again to be shown.");
+            key.value = NullKeyEntry(clause);
+        } else {
+            key.value = unique ? unique->text() : QString();
+        }
         break;
+    }
     case KeyKind::Clause:
         key.value = AddedRecordClause(controls);
         if (key.value.isEmpty())
@@ -285,15 +295,9 @@ bool AddRecord(TablePageEnv& env)
         AppMessageDlg(notFound, mtError, mbOK);
     }
 
+    // The page shows the row stored, with what the database made of it, read back: not what was typed.
     ShowRecord(env);
-    if (found) {
+    if (found)
         SetNavigationButtons(s, ui, s.RecordIndex);
-        if (env.statusPanel0) {
-            const QString count = QString::number(s.RecordKeys.size());
-            env.statusPanel0->setText(s.CurrentTable.toUpper() + QStringLiteral("  Record  ") + count
-                                      + QStringLiteral(" of ") + count + QStringLiteral("          ")
-                                      + GetConnectionText(s, ui.StatusBar));
-        }
-    }
-    return found;
+    return true;
 }
