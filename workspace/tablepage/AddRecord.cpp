@@ -26,10 +26,12 @@ using namespace platform::engine;
 
 namespace {
 
-// The mask edits that hold a written value: every one but the generated key's.
+// The mask edits that hold a written value: every one but the key's and those of the columns the
+// database computes.
 bool writesValue(const TBVMaskEdit* edit, const QString& KeyColumn)
 {
-    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn);
+    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn)
+           && !HoldsGeneratedColumn(edit);
 }
 
 // The conditions that find the written values again, in control order.
@@ -38,7 +40,7 @@ QStringList matchConditions(const QList<QWidget*>& Controls)
     QStringList conditions;
     for (QWidget* w : Controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (edit && edit->FieldType != ftAutoInc)
+        if (edit && edit->FieldType != ftAutoInc && !HoldsGeneratedColumn(edit))
             conditions << MatchCondition(edit, EditLiteral(edit));
     }
     return conditions;
@@ -61,7 +63,8 @@ void SetMaskEditDefaults(TablePageEnv& env)
     const bool defaultNulls = ui.MenuItem_DefaultNulls->isChecked();
     for (QWidget* w : PageControls(ui)) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit)
+        // A column the database computes starts empty: nothing typed goes into it.
+        if (!edit || HoldsGeneratedColumn(edit))
             continue;
         if (defaultNulls) {
             if (edit->FieldType == ftAutoInc)
@@ -195,6 +198,9 @@ QString AddedRecordClause(const QList<QWidget*>& Controls, const QStringList& Ke
 {
     std::vector<ClauseTerm> terms;
     for (QWidget* w : Controls) {
+        // What the database computes was not written: it finds nothing.
+        if (HoldsGeneratedColumn(w))
+            continue;
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
         if (edit && edit->FieldType != ftAutoInc)
             terms.push_back({edit->FieldName.toLower(), MatchCondition(edit, EditLiteral(edit))});
@@ -273,10 +279,20 @@ bool AddRecord(TablePageEnv& env)
             s.KeyControl->setCursorPosition(0);
         }
         break;
-    case KeyKind::Unique:
+    case KeyKind::Unique: {
         key.name = PageKeyColumn(s);
-        key.value = s.UniqueControl ? s.UniqueControl->text() : QString();
+        auto* unique = qobject_cast<TBVMaskEdit*>(s.UniqueControl);
+        if (unique && IsNullMarker(unique->Hint)) {
+            // A NULL unique value selects nothing by "= ...": the record is found by its values.
+            const QString clause = AddedRecordClause(controls);
+            if (clause.isEmpty())
+                notFound = QStringLiteral("The record was added, but it was not found again to be shown.");
+            key.value = NullKeyEntry(clause);
+        } else {
+            key.value = unique ? unique->text() : QString();
+        }
         break;
+    }
     case KeyKind::Clause:
         key.value = AddedRecordClause(controls, KeyPartColumns(s.ColumnList));
         if (key.value.isEmpty())
@@ -291,15 +307,9 @@ bool AddRecord(TablePageEnv& env)
         AppMessageDlg(notFound, mtError, mbOK);
     }
 
+    // The page shows the row stored, with what the database made of it, read back: not what was typed.
     ShowRecord(env);
-    if (found) {
+    if (found)
         SetNavigationButtons(s, ui, s.RecordIndex);
-        if (env.statusPanel0) {
-            const QString count = QString::number(s.RecordKeys.size());
-            env.statusPanel0->setText(s.CurrentTable.toUpper() + QStringLiteral("  Record  ") + count
-                                      + QStringLiteral(" of ") + count + QStringLiteral("          ")
-                                      + GetConnectionText(s, ui.StatusBar));
-        }
-    }
-    return found;
+    return true;
 }

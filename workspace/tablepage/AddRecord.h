@@ -13,9 +13,9 @@ namespace platform::engine { class Query; }
 void SetMaskEditDefaults(TablePageEnv& env);
 
 // Inserts the record typed on the page with its pictures and long text in one statement, appends
-// its key to RecordKeys and shows it. False when it was not added (reported with a sentence that
-// says nothing was stored; the page keeps what was typed) or not found again to be shown
-// (reported; the record is there, whole).
+// its key to RecordKeys and shows it as stored. False when it was not added (reported with a
+// sentence that says nothing was stored; the page keeps what was typed, to be added again or
+// given up); true when it was, also when it was not found again to be shown (reported).
 bool AddRecord(TablePageEnv& env);
 
 // How the row an INSERT wrote is told from every other: by the key the INSERT gives back

@@ -95,11 +95,12 @@ bool HasImageControls(Ui::TForm_Main& ui)
 void PopupMenu_ImagesPopup(TablePageEnv& env)
 {
     Ui::TForm_Main& ui = env.ui;
-    const bool editing = env.state.InAddMode || env.state.InUpdateMode;
+    auto* image = qobject_cast<TBVImage*>(ui.PopupMenu_Images->property("PopupComponent").value<QObject*>());
+    // A picture the database computes takes none.
+    const bool editing = (env.state.InAddMode || env.state.InUpdateMode) && !HoldsGeneratedColumn(image);
     ui.MenuItem_LoadImage->setEnabled(editing);
     ui.MenuItem_SetNull->setEnabled(editing);
     // Nothing to save from a picture marked null or from an empty control.
-    auto* image = qobject_cast<TBVImage*>(ui.PopupMenu_Images->property("PopupComponent").value<QObject*>());
     ui.MenuItem_SaveImageToFile->setEnabled(!image || (!IsNullMarker(image->Hint) && image->hasPicture()));
 }
 
@@ -239,7 +240,7 @@ QList<TBVImage*> PicturesToStore(const QList<QWidget*>& Controls, bool ChangedOn
     QList<TBVImage*> pictures;
     for (QWidget* w : Controls) {
         auto* image = qobject_cast<TBVImage*>(w);
-        if (ImageColumnName(image).isEmpty())
+        if (ImageColumnName(image).isEmpty() || HoldsGeneratedColumn(image))
             continue;
         // Format 0 without a null mark writes nothing.
         if (image->ImageFormat == TBVImage::None && image->Hint != QLatin1String("null"))

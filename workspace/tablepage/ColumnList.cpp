@@ -113,6 +113,7 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
         }
         serialName = declared.serial;
     }
+    const QSet<QString> generated = GeneratedColumns(*sources_.Query, TableName);
     const QString serialLower = serialName.toLower();
 
     ColumnList loaded;
@@ -130,6 +131,7 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
                            && (IsUniqueField(table, field.fieldName())
                                || (!declared.unique.isEmpty() && object->ColumnName == declared.unique.toLower()));
         object->IsKeyPart = declared.parts.contains(field.fieldName(), Qt::CaseInsensitive);
+        object->IsGenerated = generated.contains(object->ColumnName);
         loaded.emplace_back(object->ColumnName, std::move(object));
     }
     table.close();
@@ -243,6 +245,63 @@ bool ColumnListLoader::IsUniqueField(platform::engine::Table& Table, const QStri
 {
     const QString v = ListValue(state_.UniqueFields, Table.tableName().toUpper()).trimmed();
     return !v.isEmpty() && FieldName.toUpper() == v;
+}
+
+QSet<QString> GeneratedColumns(platform::engine::Query& Query, const QString& Table)
+{
+    using namespace platform::engine;
+    Database* database = Session::instance().findDatabase(Query.databaseName());
+    if (!database)
+        return {};
+    QStringList lines;
+    std::vector<std::pair<QString, QString>> params;
+    switch (database->dialect().product) {
+    case SqlProduct::PostgreSQL:
+        // The table as a statement names it, so the server finds it as the statement would.
+        lines << QStringLiteral("SELECT attname FROM pg_catalog.pg_attribute")
+              << QStringLiteral("WHERE attrelid = to_regclass(:tablename) AND attnum > 0 AND NOT attisdropped")
+              << QStringLiteral("AND (attgenerated <> '' OR attidentity = 'a')");
+        params.emplace_back(QStringLiteral("tablename"), QuoteTableName(Table));
+        break;
+    case SqlProduct::SQLite:
+        // table_info leaves generated columns out (so does the driver's column list); table_xinfo
+        // marks them hidden 2 (virtual) or 3 (stored).
+        lines << QStringLiteral("SELECT name FROM pragma_table_xinfo(:tablename) WHERE hidden IN (2, 3)");
+        params.emplace_back(QStringLiteral("tablename"), TableSpelling(Table));
+        break;
+    case SqlProduct::MySQL: {
+        // EXTRA reads "VIRTUAL GENERATED" or "STORED GENERATED" ("DEFAULT_GENERATED" is a default).
+        const QString spelled = TableSpelling(Table);
+        const qsizetype dot = IsKnownTable(Table) ? -1 : spelled.indexOf(QLatin1Char('.'));
+        lines << QStringLiteral("SELECT column_name FROM information_schema.columns")
+              << (dot < 0 ? QStringLiteral("WHERE table_schema = DATABASE()") : QStringLiteral("WHERE table_schema = :owner"))
+              << QStringLiteral("AND table_name = :tablename")
+              << QStringLiteral("AND (extra LIKE '%VIRTUAL%' OR extra LIKE '%STORED%' OR extra LIKE '%PERSISTENT%')");
+        if (dot >= 0)
+            params.emplace_back(QStringLiteral("owner"), spelled.left(dot));
+        params.emplace_back(QStringLiteral("tablename"), dot < 0 ? spelled : spelled.mid(dot + 1));
+        break;
+    }
+    default:
+        return {};
+    }
+    QSet<QString> names;
+    Query.close();
+    Query.sql() = lines;
+    try {
+        for (const auto& [name, value] : params)
+            Query.paramByName(name).setString(value);
+        Query.open();
+        for (; !Query.eof(); Query.next())
+            names.insert(Query.fields(0).asString().toLower());
+    } catch (const EngineError&) {
+        // A server older than its catalogue's columns has no such columns either; a statement that
+        // writes one anyway is refused with the database's own message.
+        names.clear();
+    }
+    Query.close();
+    Query.sql().clear();
+    return names;
 }
 
 QString ConfiguredSerialColumn(const MainState& state)

@@ -4,6 +4,7 @@
 #include "app/CatalogueSpellings.h"
 #include "app/MainState.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     // Part of the key the database declares that picks out a row by a stored clause, where the
     // table has no serial or unique column: the clause of a row compares these columns alone.
     bool IsKeyPart = false;
+    // The database computes the column's value (a generated column, an identity column GENERATED
+    // ALWAYS) and refuses one written into it: no statement of the program writes it.
+    bool IsGenerated = false;
     int ControlTop = 0;          // set by the page builder
     QWidget* DataControl = nullptr;   // not owned
     QLineEdit* LabelEdit = nullptr;   // not owned
@@ -55,6 +59,13 @@ private:
     MainState& state_;
     ColumnSources sources_;
 };
+
+// The lower-cased names of the columns of Table whose values the database computes and takes none
+// for: generated columns, stored or virtual, and identity columns GENERATED ALWAYS, as the
+// catalogue of Query's database tells them (PostgreSQL's pg_attribute, SQLite's table_xinfo,
+// MySQL's and MariaDB's information_schema). None for another product, or where the catalogue
+// cannot be read.
+QSet<QString> GeneratedColumns(platform::engine::Query& Query, const QString& Table);
 
 QString ConfiguredSerialColumn(const MainState& state);
 QString ConfiguredUniqueColumn(const MainState& state);

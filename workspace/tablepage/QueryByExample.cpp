@@ -454,12 +454,20 @@ void ExecuteQuery(TablePageEnv& env)
                 keyField = &query.fieldByName(state.KeyColumn);
             else if (hasUnique)
                 keyField = &query.fieldByName(state.UniqueColumn);
-            const ExactReals reals = keyField ? ExactReals{} : exactRealsFor(query, &state.ColumnList);
+            // The key column selects only itself; a unique-keyed query reads the whole row.
+            const bool wholeRows = !hasKey;
+            const ExactReals reals = wholeRows ? exactRealsFor(query, &state.ColumnList) : ExactReals{};
             QElapsedTimer sincePaint;
             sincePaint.start();
             int n = 0;
             while (!query.eof() && state.ContinueQuery) {
-                state.RecordKeys << (keyField ? keyField->asString() : rowKeyClause(query, reals));
+                if (!keyField)
+                    state.RecordKeys << rowKeyClause(query, reals);
+                else if (!keyField->isNull())
+                    state.RecordKeys << keyField->asString();
+                else
+                    // "= ''" would find another row, or none: such a row is found by its values.
+                    state.RecordKeys << NullKeyEntry(wholeRows ? rowKeyClause(query, reals) : QString());
                 ++n;
                 if (n % 100 == 0) {
                     if (sincePaint.elapsed() >= kCountPaintMs) {
@@ -507,8 +515,7 @@ void ExecuteQuery(TablePageEnv& env)
         ui.BitBtn_Print->setEnabled(true);
         state.RecordIndex = 0;
         ShowRecord(env);
-        setStatus(env, table + QStringLiteral("  Record  1 of ") + QString::number(state.RecordKeys.count())
-                           + QStringLiteral("          ") + connection);
+        setStatus(env, RecordStatusText(state, connection));
     } else {
         setStatus(env, table + QStringLiteral("  Record  0 of 0          ") + connection);
     }

@@ -416,6 +416,42 @@ TEST_F(CopyTables, SqliteToPostgres)
     expectBackOnSource();
 }
 
+// The target's columns that the database computes take no value: they are left out, with their
+// values (a picture among them, so the pictures after it are numbered again), and the target
+// computes them.
+TEST_F(CopyTables, ColumnsTheTargetComputesAreLeftOut)
+{
+    execSql(QStringLiteral("qv_cp_src"),
+            {QStringLiteral("DROP TABLE IF EXISTS cpt_shapes"),
+             QStringLiteral("CREATE TABLE cpt_shapes (w REAL, h REAL, pic BLOB, area REAL, snap BLOB, tag BLOB)"),
+             QStringLiteral("INSERT INTO cpt_shapes VALUES (2, 3, X'0102', 99, X'FFFF', X'0A0B')"),
+             QStringLiteral("INSERT INTO cpt_shapes VALUES (4, 0.5, NULL, NULL, NULL, X'0C')")});
+    const QString computed = QStringLiteral("SELECT w, h, area, pic, snap, tag FROM cpt_shapes ORDER BY w");
+    const QStringList expected{"2|3|6|0102|0102|0a0b", "4|0.5|2|null|null|0c"};
+
+    execSql(QStringLiteral("qv_cp_dst"),
+            {QStringLiteral("DROP TABLE IF EXISTS cpt_shapes"),
+             QStringLiteral("CREATE TABLE cpt_shapes (w REAL, h REAL, pic BLOB, area REAL GENERATED ALWAYS AS (w*h) STORED, "
+                            "snap BLOB GENERATED ALWAYS AS (pic) VIRTUAL, tag BLOB)")});
+    copy(QStringLiteral("Source"), QStringLiteral("Target"), {"cpt_shapes"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_cp_dst"), computed), expected);
+
+    if (!testsupport::pgAvailable())
+        return;
+    testsupport::pgExec(QStringLiteral(
+        "DROP TABLE IF EXISTS cpt_shapes;"
+        "CREATE TABLE cpt_shapes (id int GENERATED ALWAYS AS IDENTITY, w double precision, h double precision, pic bytea,"
+        " area double precision GENERATED ALWAYS AS (w*h) STORED, snap bytea GENERATED ALWAYS AS (pic) STORED, tag bytea);"));
+    seen = nullptr;
+    copy(QStringLiteral("Source"), QStringLiteral("Postgres"), {"cpt_shapes"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), computed, pgLogin), expected);
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), QStringLiteral("SELECT id FROM cpt_shapes ORDER BY id"), pgLogin),
+              (QStringList{"1", "2"}));
+    expectBackOnSource();
+}
+
 // Text is quoted as the target reads it, whichever database the rows came from: PostgreSQL's
 // E'' form for a backslash is no literal to SQLite, and SQLite's plain one would let a backslash
 // end the literal on a PostgreSQL session without standard strings, or on MariaDB unless it runs

@@ -175,6 +175,36 @@ TEST_F(Delimited, RoundTripOfEveryDemoTableIntoPostgreSql)
     roundTrip(true);
 }
 
+// An export writes the columns the database computes like any other; the import leaves them out,
+// with their values, and the database computes them again.
+TEST_F(Delimited, ColumnsTheDatabaseComputesAreLeftOutOfTheImport)
+{
+    for (const bool toPg : {false, true}) {
+        SCOPED_TRACE(toPg ? "PostgreSQL" : "SQLite");
+        if (toPg && !testsupport::pgAvailable())
+            continue;
+        if (toPg)
+            connectPg();
+        const QString columns = toPg ? QStringLiteral("id int GENERATED ALWAYS AS IDENTITY, w numeric(6,2), "
+                                                      "h numeric(6,2), area numeric GENERATED ALWAYS AS (w*h) STORED")
+                                     : QStringLiteral("id INTEGER PRIMARY KEY, w REAL, h REAL, "
+                                                      "area REAL GENERATED ALWAYS AS (w*h) VIRTUAL");
+        recreate(QStringLiteral("xfer_gen"), columns);
+        exec({QStringLiteral("INSERT INTO xfer_gen (w, h) VALUES (2, 3)"),
+              QStringLiteral("INSERT INTO xfer_gen (w, h) VALUES (4.5, 2)")});
+        const QStringList text = exported(QStringLiteral("xfer_gen"));
+        ASSERT_EQ(text.size(), 3);
+        EXPECT_TRUE(text.at(0).contains(QStringLiteral("area|"))) << text.at(0).toStdString();
+
+        recreate(QStringLiteral("xfer_gen_copy"), columns);
+        importInto(QStringLiteral("xfer_gen_copy"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("2 row(s) inserted.")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT w, h, area FROM xfer_gen_copy ORDER BY w")),
+                  rows(QStringLiteral("SELECT w, h, area FROM xfer_gen ORDER BY w")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM xfer_gen_copy WHERE area = w * h")), QStringList{"2"});
+    }
+}
+
 TEST_F(Delimited, ImportReportsAndSkipsLinesThatAreNotValues)
 {
     recreate(QStringLiteral("xfer_t"), QStringLiteral("id INTEGER, name VARCHAR(30) NOT NULL"));
