@@ -13,14 +13,24 @@ PgLogin pgLoggedRole(const QString& name)
 {
     const PgServer& server = pg();
     const PgLogin login{name, server.password};
+    // Test binaries run side by side: two catalog writes to one row at once (the grants on schema
+    // public) fail the later one as "tuple concurrently updated", which is tried again.
     pgExec(QStringLiteral("DO $$BEGIN\n"
-                          "  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN\n"
-                          "    CREATE ROLE %1 LOGIN;\n"
-                          "  END IF;\n"
-                          "END$$;\n"
-                          "ALTER ROLE %1 PASSWORD '%2';\n"
-                          "ALTER ROLE %1 SET log_statement = 'all';\n"
-                          "GRANT USAGE, CREATE ON SCHEMA public TO %1;\n")
+                          "  FOR attempt IN 1..200 LOOP\n"
+                          "    BEGIN\n"
+                          "      IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN\n"
+                          "        CREATE ROLE %1 LOGIN;\n"
+                          "      END IF;\n"
+                          "      ALTER ROLE %1 PASSWORD '%2';\n"
+                          "      ALTER ROLE %1 SET log_statement = 'all';\n"
+                          "      GRANT USAGE, CREATE ON SCHEMA public TO %1;\n"
+                          "      RETURN;\n"
+                          "    EXCEPTION WHEN internal_error OR unique_violation THEN\n"
+                          "      PERFORM pg_sleep(0.02);\n"
+                          "    END;\n"
+                          "  END LOOP;\n"
+                          "  RAISE EXCEPTION 'the logged role %1 could not be set up';\n"
+                          "END$$;\n")
                .arg(login.user, login.password));
     return login;
 }
