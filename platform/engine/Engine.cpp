@@ -464,6 +464,7 @@ void DataSet::describe()
         f.fetch_ = info.value;
         f.kind_ = info.value;
         f.match_ = info.match;
+        f.rowMatch_ = info.match;
         f.lowerCase_ = info.lowerCase;
         f.numbersAsText_ = product == SqlProduct::SQLite
                            && (f.fetch_ == ValueKind::Integer || f.fetch_ == ValueKind::Float
@@ -542,6 +543,9 @@ void DataSet::takeTextInItsKind(Field& f)
         return;
     }
     f.kind_ = ValueKind::Text;
+    double real = 0;
+    if (storedReal(f.text_, real))
+        f.rowMatch_ = ValueMatch::Text;
 }
 
 void DataSet::fetchRow()
@@ -562,6 +566,7 @@ void DataSet::fetchRow()
         if (!f.bytes_.isDetached())
             f.bytes_ = QByteArray();
         f.kind_ = f.fetch_;
+        f.rowMatch_ = f.match_;
         if (f.numbersAsText_) {
             f.isNull_ = !s.getText(i + 1, f.text_);
             if (!f.isNull_)

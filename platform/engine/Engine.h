@@ -184,8 +184,10 @@ public:
     // (asString() and storedText() give that text): SQLite keeps any value in any column, a text or
     // a REAL in an INTEGER column, and a driver may refuse or cut a value in the column's type.
     bool heldAsText() const { return !isNull_ && kind_ == ValueKind::Text && fetch_ != ValueKind::Text; }
-    // How a condition that selects one value of the column compares it (FieldTypes.h).
-    ValueMatch match() const { return match_; }
+    // How a condition that selects this value compares it (FieldTypes.h): as the column's values,
+    // but a number SQLite keeps in a column of another kind (a REAL in an INTEGER column), which
+    // it selects by its text.
+    ValueMatch match() const { return rowMatch_; }
 
 private:
     friend class DataSet;
@@ -194,7 +196,8 @@ private:
     FieldType type_ = ftUnknown;
     ValueKind fetch_ = ValueKind::Text;  // of the column
     ValueKind kind_ = ValueKind::Text;   // of the current value
-    ValueMatch match_ = ValueMatch::Equality;
+    ValueMatch match_ = ValueMatch::Equality;     // of the column
+    ValueMatch rowMatch_ = ValueMatch::Equality;  // of the current value
     // Numbers and booleans read as text and taken in their kind only when the text is one of it
     // (SQLite, whose driver reads a value of another kind as a cut number or NULL without a word).
     bool numbersAsText_ = false;
