@@ -6,10 +6,13 @@
 // table, queries every record, and checks that each record shows one row of the table (every
 // field, memos included) and each row is shown by one record; then, record by record, that an
 // Update of that column changes it in that row alone and the page shows the row as stored; then
-// that Remove takes that row alone.
+// that Remove takes that row alone. The record lines that export and printing write are checked
+// against the page's own.
 #include "tests/workspace/tablepage/qbe/Fixture.h"
 
 #include "components/Utils.h"
+#include "workspace/tablepage/RecordText.h"
+#include "workspace/tablepage/RecordWalk.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +27,7 @@ struct SchemaCase {
     const char* columns;  // CREATE TABLE's column list
     const char* rows;     // INSERT's VALUES list
     const char* change;   // the text column an Update types into
+    const char* lineHolds = nullptr;  // what one record's line (export, print) must hold, if anything
 };
 
 const SchemaCase kSchemas[] = {
@@ -32,7 +36,7 @@ const SchemaCase kSchemas[] = {
     {"sv_probe", true, false,
      "id INTEGER PRIMARY KEY, i INTEGER, d DOUBLE, code INTEGER_OR_TEXT, name VARCHAR(20), memo TEXT",
      "(1, 3.7, 'x', 'ABC', 'one', 'm1'), (2, 'abc', 2.5, 7, 'two', NULL), (3, 99999999999999999999, 1, 8, 'three', '')",
-     "name"},
+     "name", "'abc'|2.5|7|'two'|"},
     // Rows told apart by one value of another kind than its column's alone.
     {"sv_probe_nokey", true, false, "i INTEGER, d DOUBLE, code INTEGER_OR_TEXT, name VARCHAR(20), memo TEXT",
      "('abc', 2.5, 7, 'same', 'm'), (3.7, 2.5, 7, 'same', 'm'), (99999999999999999999, 2.5, 7, 'same', 'm'), "
@@ -187,8 +191,10 @@ protected:
 
         // Each record shows a row of its own, every field and memo as stored.
         std::vector<bool> seen(std::size_t(count), false);
+        QStringList walked;
         for (int k = 0; k < count; ++k) {
             showRecord(k);
+            walked << form.state().AsciiLine;
             const int r = shownIn(stored);
             EXPECT_GE(r, 0) << "record " << k + 1 << " shows " << shownRow().join(QLatin1Char('|')).toStdString()
                             << ", stored:\n" << stored.join(QLatin1Char('\n')).toStdString();
@@ -198,6 +204,18 @@ protected:
             seen[std::size_t(r)] = true;
         }
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("\n")).toStdString();
+
+        // The found records read in batches (export, print) give each record's line as shown.
+        TablePageEnv env = form.tablePageEnv();
+        RecordTexts texts(ui, form.state());
+        QStringList lines;
+        const FoundRecordsRead read = ReadFoundRecords(
+            env, texts, [&](platform::engine::DataSet& row) -> std::optional<QStringList> { return QStringList{texts.asciiLine(row)}; },
+            [&](int, const QStringList& made) { lines << made; });
+        EXPECT_TRUE(read.unread.empty()) << UnreadRecordsMessage(read.unread, count, QStringLiteral("read")).toStdString();
+        EXPECT_EQ(lines, walked);
+        if (c.lineHolds)
+            EXPECT_TRUE(walked.join(QLatin1Char('\n')).contains(QLatin1String(c.lineHolds))) << walked.join(QLatin1Char('\n')).toStdString();
 
         // An Update of another column writes that column of that row alone, and the page shows
         // the row as it is stored then.
