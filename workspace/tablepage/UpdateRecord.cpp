@@ -194,10 +194,18 @@ bool UpdateShownRecord(TablePageEnv& env)
     const QString noUpdate = NoUpdateFieldOf(s, s.CurrentTable);
     const QList<QWidget*> controls = PageControls(ui);
 
-    // A number no column can hold is refused before anything is written.
+    // A number no column can hold, and a text the drivers would cut at a NUL, are refused before
+    // anything is written.
     for (QWidget* w : controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (writesChange(edit, noUpdate) && !IsNullMarker(edit->Hint) && RefuseNumberOutOfRange(edit)) {
+        if (writesChange(edit, noUpdate) && !IsNullMarker(edit->Hint)
+            && (RefuseNumberOutOfRange(edit) || RefuseNulCharacter(edit))) {
+            ShowRecord(env);
+            return false;
+        }
+    }
+    for (TBVMemo* memo : MemosToStore(controls, noUpdate, true)) {
+        if (RefuseNulCharacter(memo)) {
             ShowRecord(env);
             return false;
         }

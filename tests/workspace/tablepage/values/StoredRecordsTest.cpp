@@ -42,6 +42,11 @@ const SchemaCase kSchemas[] = {
      "('abc', 2.5, 7, 'same', 'm'), (3.7, 2.5, 7, 'same', 'm'), (99999999999999999999, 2.5, 7, 'same', 'm'), "
      "(0.30000000000000004, 2.5, 7, 'same', 'm'), (1, 'x', 'ABC', 'same', 'm'), (1, 2.5, '', 'same', 'm')",
      "name"},
+    // Keys at both ends of the 64-bit range, read in one batch.
+    {"sv_ends", true, false, "id integer primary key autoincrement, name varchar(20)",
+     "(-9223372036854775808, 'low'), (9223372036854775807, 'high'), (0, 'zero'), (-1, 'minus')", "name"},
+    {"sv_ends_pg", false, true, "id bigserial primary key, name varchar(20)",
+     "(-9223372036854775808, 'low'), (9223372036854775807, 'high'), (0, 'zero'), (-1, 'minus')", "name"},
     // Types without an equality, or whose equality is not sameness, with a key and without one.
     {"sv_doc", false, true, "id int PRIMARY KEY, body json, price money, tag xml, spot point, note varchar(20)",
      "(1, '{\"a\":  1}', 1234.56, '<a>x</a>', '(1.5,2)', 'one'), (2, '[1, 2]', -0.5, '<b/>', '(0,0)', 'two'), "
@@ -363,5 +368,58 @@ TEST_P(StoredRecords, TypedValuesAreFoundAgainAsTheServerWritesThem)
 }
 
 } // namespace
+
+// A text the drivers would cut at a NUL is refused in an Update and an Add as in a criterion, and
+// a criterion no double can hold as in an Update: nothing is sent.
+TEST_P(StoredRecords, ValuesNoStatementCanCarryAreRefused)
+{
+    recreate(QStringLiteral("sv_refuse"), pg() ? QStringLiteral("name varchar(20), x double precision, note text")
+                                               : QStringLiteral("name varchar(20), x double, note text"));
+    exec({QStringLiteral("INSERT INTO sv_refuse VALUES ('one', 1.5, 'n')")});
+    const QString table = QStringLiteral("SELECT name, x, note FROM sv_refuse");
+    const QStringList before = rows(table);
+    choose(QStringLiteral("sv_refuse"));
+    runQuery();
+    ASSERT_EQ(form.state().RecordKeys.size(), 1);
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+
+    click(ui.BitBtn_Update);
+    edit(QStringLiteral("name"))->setText(nul);
+    click(ui.BitBtn_Execute);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("The value \"a\\0b\" typed into name cannot be stored: it holds a NUL "
+                                                     "character.")));
+    EXPECT_TRUE(messages[0].endsWith(QLatin1String("Nothing was sent to the database."))) << messages[0].toStdString();
+    EXPECT_EQ(rows(table), before);
+    messages.clear();
+
+    click(ui.BitBtn_Update);
+    memo(QStringLiteral("note"))->setPlainText(nul);
+    click(ui.BitBtn_Execute);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("typed into note cannot be stored: it holds a NUL character."))) << messages[0].toStdString();
+    EXPECT_EQ(rows(table), before);
+    messages.clear();
+
+    click(ui.BitBtn_Add);
+    edit(QStringLiteral("name"))->setText(nul);
+    click(ui.BitBtn_Execute);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("it holds a NUL character."))) << messages[0].toStdString();
+    click(ui.BitBtn_Cancel);
+    EXPECT_EQ(rows(table), before);
+    messages.clear();
+
+    // The query stays to be mended, with its criterion as typed.
+    click(ui.BitBtn_Query);
+    edit(QStringLiteral("x"))->setText(QStringLiteral("1E400"));
+    click(ui.BitBtn_Execute);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("\"1E400\" typed into x cannot be run: Floating Point Number out of range!")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(form.state().InQueryMode);
+    EXPECT_EQ(edit(QStringLiteral("x"))->text(), QStringLiteral("1E400"));
+    EXPECT_EQ(form.state().RecordKeys.size(), 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredRecords, ::testing::Values(Db::Sqlite, Db::Pg), DatabaseName);
