@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ini/IniFile.h"
 #include "platform/odbc/Odbc.h"
+#include "tests/support/EngineRows.h"
 #include "tests/support/Support.h"
 
 #include <QFile>
@@ -915,26 +916,6 @@ TEST_P(EngineOnDriver, DecimalsKeepTheDriversDigits)
 
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral("\n  ")).toStdString(); }
 
-namespace {
-
-// The rows of a statement, each value as its text (NULL as "<null>"), joined by "|".
-QStringList valueRows(const QString& database, const QString& sql)
-{
-    Query q;
-    q.setDatabaseName(database);
-    q.sql() << sql;
-    q.open();
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << (q.fields(i).isNull() ? QStringLiteral("<null>") : q.fields(i).asString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-} // namespace
 
 // SQLite keeps any value in any column, and its driver reads one of another kind through a number
 // as a cut number or NULL without a word: each comes as the text SQLite writes of it.
@@ -970,7 +951,7 @@ TEST_P(EngineOnDriver, ValuesOutsideTheDeclaredTypeComeAsStored)
                                   "-9223372036854775808|0|'' (text)|<null>|False|2"}
                                   .replaceInStrings(QStringLiteral("''"), QString())));
     // What SQLite itself says it stores.
-    EXPECT_EQ(valueRows(db.databaseName(), QStringLiteral("SELECT typeof(i), CAST(i AS TEXT), typeof(d), typeof(code) "
+    EXPECT_EQ(testsupport::engineRows(db.databaseName(), QStringLiteral("SELECT typeof(i), CAST(i AS TEXT), typeof(d), typeof(code) "
                                                           "FROM et_probe ORDER BY id")),
               (QStringList{"real|3.7|text|text", "text|abc|real|integer", "real|1.0e+20|real|integer",
                            "integer|-9223372036854775808|real|text"}));
@@ -1034,7 +1015,8 @@ TEST_P(EngineOnDriver, PostgreSqlTypesComeAsTheServerWritesThem)
     recreate(QStringLiteral("et_pgtypes"), QString(), columns.join(QStringLiteral(", ")));
     exec(QStringLiteral("INSERT INTO et_pgtypes VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
     const QStringList serverTexts =
-        valueRows(db.databaseName(), QStringLiteral("SELECT ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" FROM et_pgtypes"))
+        testsupport::engineRows(db.databaseName(),
+                                QStringLiteral("SELECT ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" FROM et_pgtypes"))
             .value(0)
             .split(QLatin1Char('|'));
     ASSERT_EQ(serverTexts.size(), qsizetype(std::size(types)));

@@ -91,6 +91,15 @@ protected:
     }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // What a user does: the field's text selected and typed over, key by key.
+    void typeOver(const QString& field, const QString& text)
+    {
+        TBVMaskEdit* e = edit(field);
+        ASSERT_NE(e, nullptr) << field.toStdString();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
 
     // The columns of the page's table, in order.
     QStringList columns()
@@ -233,10 +242,7 @@ protected:
             ASSERT_GE(r, 0);
             const QString typed = QStringLiteral("changed%1").arg(k);
             click(ui.BitBtn_Update);
-            TBVMaskEdit* e = edit(QLatin1String(c.change));
-            e->setFocus();
-            e->selectAll();
-            QTest::keyClicks(e, typed);
+            typeOver(QLatin1String(c.change), typed);
             click(ui.BitBtn_Execute);
             QStringList values = stored[r].split(QLatin1Char('|'));
             values[change] = typed;
@@ -328,15 +334,14 @@ TEST_P(StoredRecords, TypedValuesAreFoundAgainAsTheServerWritesThem)
     click(ui.BitBtn_First);
     const QString first = edit(QStringLiteral("note"))->text();
     const QString other = first == QLatin1String("one") ? QStringLiteral("two") : QStringLiteral("one");
+    const auto typeValues = [&] {
+        typeOver(QStringLiteral("data"), QStringLiteral("{\"b\":[1,2],  \"a\":2}"));
+        typeOver(QStringLiteral("body"), QStringLiteral("{ \"x\" : 1 }"));
+        typeOver(QStringLiteral("price"), QStringLiteral("7.5"));
+        typeOver(QStringLiteral("spot"), QStringLiteral("( 3 , 4.50 )"));
+    };
     click(ui.BitBtn_Update);
-    const struct { const char* column; const char* typed; } typed[] = {
-        {"data", "{\"b\":[1,2],  \"a\":2}"}, {"body", "{ \"x\" : 1 }"}, {"price", "7.5"}, {"spot", "( 3 , 4.50 )"}};
-    for (const auto& t : typed) {
-        TBVMaskEdit* e = edit(QLatin1String(t.column));
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QLatin1String(t.typed));
-    }
+    typeValues();
     click(ui.BitBtn_Execute);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("\n")).toStdString();
     const QString stored = QStringLiteral("{\"a\": 2, \"b\": [1, 2]}|{ \"x\" : 1 }|$7.50|(3,4.5)|") + first;
@@ -350,16 +355,8 @@ TEST_P(StoredRecords, TypedValuesAreFoundAgainAsTheServerWritesThem)
 
     // Added with such values, the record is shown as stored.
     click(ui.BitBtn_Add);
-    for (const auto& t : typed) {
-        TBVMaskEdit* e = edit(QLatin1String(t.column));
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QLatin1String(t.typed));
-    }
-    TBVMaskEdit* note = edit(QStringLiteral("note"));
-    note->setFocus();
-    note->selectAll();
-    QTest::keyClicks(note, QStringLiteral("three"));
+    typeValues();
+    typeOver(QStringLiteral("note"), QStringLiteral("three"));
     click(ui.BitBtn_Execute);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(sameRow(shownRow(), QStringLiteral("{\"a\": 2, \"b\": [1, 2]}|{ \"x\" : 1 }|$7.50|(3,4.5)|three")))
