@@ -14,8 +14,12 @@
 #include "ui_DBConfigure.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 #include <QSignalBlocker>
 #include <QStyle>
+
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -37,13 +41,40 @@ QString DatabaseValue(const TDataBaseObj& e)
     return value;
 }
 
+namespace {
+
+// The nine fields with their captions, in stored order.
+std::array<std::pair<const QString*, const char*>, 9> captionedFields(const TDataBaseObj& e)
+{
+    return {{{&e.DBType, "Database Type"},   {&e.DBDesc, "Database Description"}, {&e.DataSource, "Data Source"},
+             {&e.UserName, "User Name"},     {&e.Password, "Password"},           {&e.TNS, "TNS Service Name"},
+             {&e.Server, "Server"},          {&e.InformixServer, "Informix Server"}, {&e.DBPath, "Database Path"}}};
+}
+
+// The message naming the fields an entry cannot be saved without (the first three) that are empty;
+// empty when none is.
+QString MissingFieldsMessage(const TDataBaseObj& e)
+{
+    QStringList missing;
+    const auto fields = captionedFields(e);
+    for (auto field = fields.begin(); field != fields.begin() + 3; ++field) {
+        if (field->first->isEmpty())
+            missing << QStringLiteral("\"%1\"").arg(QString::fromLatin1(field->second));
+    }
+    if (missing.isEmpty())
+        return {};
+    const QString last = missing.takeLast();
+    if (missing.isEmpty())
+        return QStringLiteral("The field %1 is empty.\r\nFill it in and save again; nothing was saved.").arg(last);
+    return QStringLiteral("The fields %1 and %2 are empty.\r\nFill them in and save again; nothing was saved.")
+        .arg(missing.join(QStringLiteral(", ")), last);
+}
+
+} // namespace
+
 QString UnstorableDatabaseField(const TDataBaseObj& e)
 {
-    const std::pair<const QString*, const char*> fields[] = {
-        {&e.DBType, "Database Type"},   {&e.DBDesc, "Database Description"}, {&e.DataSource, "Data Source"},
-        {&e.UserName, "User Name"},     {&e.Password, "Password"},           {&e.TNS, "TNS Service Name"},
-        {&e.Server, "Server"},          {&e.InformixServer, "Informix Server"}, {&e.DBPath, "Database Path"}};
-    for (const auto& [text, caption] : fields) {
+    for (const auto& [text, caption] : captionedFields(e)) {
         if (text->contains(QLatin1Char('|')) || text->contains(QLatin1Char('\n')) || text->contains(QLatin1Char('\r')))
             return QString::fromLatin1(caption);
     }
@@ -212,8 +243,17 @@ TDataBaseObj TForm_Configure::fields() const
 void TForm_Configure::Button_OKClick()
 {
     const TDataBaseObj entry = fields();
-    if (entry.DBType.isEmpty() || entry.DBDesc.isEmpty() || entry.DataSource.isEmpty())
+    if (const QString missing = MissingFieldsMessage(entry); !missing.isEmpty()) {
+        AppMessageDlg(missing, mtError, mbOK);
+        // Everything typed stays; the first field to fill takes the focus.
+        if (entry.DBType.isEmpty())
+            ui_->MComboBox_DBType->setFocus();
+        else if (entry.DBDesc.isEmpty())
+            ui_->MMaskEdit_DBDesc->setFocus();
+        else
+            ui_->MMaskEdit_DataSource->setFocus();
         return;
+    }
     const QString bad = UnstorableDatabaseField(entry);
     if (!bad.isEmpty()) {
         AppMessageDlg(QStringLiteral("The field \"%1\" holds a \"|\" or a line break, which the database list uses "

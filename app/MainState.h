@@ -69,6 +69,7 @@ struct MainState {
     bool UseSortOrder = false;
     bool AddRowId = false;
     bool RecordShown = false;             // the page holds a record fetched from the table
+    bool RecordUnread = false;            // the record at RecordIndex could not be read again
     QStringList TableNames;               // sorted, case-insensitive, no duplicates
     DatabaseList Databases;               // DatabaseList of the window
     QString CurrentTable;

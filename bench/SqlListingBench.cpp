@@ -4,7 +4,9 @@
 // 1,000,000 rows of (integer, varchar(40), double) from SQLite and from PostgreSQL (QV_BENCH_DB
 // runs one alone), the runs alternated, median of 5 (3 from 500,000 rows).
 // Goals (bench/Goals.h):
-// - the listing within 3 times the bare loop at every size;
+// - at every size, on SQLite the listing within 1.1 times what no listing into a plain text box can
+//   go below: the statement's run alone plus the box alone taking the same lines; on PostgreSQL
+//   within 3 times the bare loop;
 // - linear: its time per row at 1,000,000 rows within 1.1 times that at 100,000, taken against the
 //   same growth of the box alone, a plain text box of the same size and font taking the same
 //   lines in the same writes with no database behind it: the box's document costs a little more
@@ -44,6 +46,8 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kSizes[] = {100000, 200000, 500000, 1000000};
 constexpr int kRowsPerWrite = 100;  // the listing hands the box its rows a hundred at a time
+constexpr double kSqliteGoal = 1.1;  // times the statement's run alone + the box alone
+constexpr double kPgGoal = 3.0;      // times the bare loop
 
 QString selectFor(int rows)
 {
@@ -151,13 +155,15 @@ void runSide(bench::Goals& goals, const Side& side)
         const bool same = results->toPlainText() == bareText;
         std::printf("%-10s %8d rows   bare fetch as text %.3f s   listing %.3f s   the box alone %.3f s   %s\n", side.label,
                     rows, tBare, tList, tAlone, same ? "same text" : "TEXT DIFFERS");
-        const std::string what = std::string(side.label) + " listing / bare loop, " + std::to_string(rows) + " rows";
-        goals.check(what.c_str(), tList / tBare, 3.0);
         if (!same)
             goals.fail("the listing's text differs from the bare loop's");
         std::printf("%-10s %8d rows   the statement's run alone %.3f s; run + the box alone %.3f s = %.2fx the bare loop, "
-                    "the listing %.2fx that (for information)\n",
-                    side.label, rows, tRun, tRun + tAlone, (tRun + tAlone) / tBare, tList / (tRun + tAlone));
+                    "the listing %.2fx that%s\n",
+                    side.label, rows, tRun, tRun + tAlone, (tRun + tAlone) / tBare, tList / (tRun + tAlone),
+                    side.pg ? " (for information)" : "");
+        const std::string what = std::string(side.label) + (side.pg ? " listing / bare loop, " : " listing / (run + box alone), ")
+                                 + std::to_string(rows) + " rows";
+        goals.check(what.c_str(), side.pg ? tList / tBare : tList / (tRun + tAlone), side.pg ? kPgGoal : kSqliteGoal);
     }
     const double growth = perRow[3] / perRow[0];
     const double aloneGrowth = alonePerRow[3] / alonePerRow[0];

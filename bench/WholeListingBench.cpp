@@ -2,10 +2,10 @@
 // varchar(40), double, date, timestamp) selected on the SQL page, from the F5 key until the
 // program is idle with the last lines shown, against `isql -b` printing the same SELECT to
 // /dev/null, on SQLite and on PostgreSQL. The main window is shown (Xvfb when DISPLAY is set and
-// QT_QPA_PLATFORM=xcb, else offscreen); the two alternate, median of 5 runs. Goal: within 1.5 times
-// isql on both. Printed beside it for information: what no listing into a plain text box can go
-// below (the statement's run plus the box alone taking the same lines), and sqlite3 and psql when
-// installed.
+// QT_QPA_PLATFORM=xcb, else offscreen); the two alternate, median of 5 runs. Goals: on SQLite
+// within 1.1 times what no listing into a plain text box can go below (the statement's run alone
+// plus the box alone taking the same lines); on PostgreSQL within 1.5 times isql. Printed beside
+// them for information: the other measure, and sqlite3 and psql when installed.
 #include "bench/BareOdbc.h"
 #include "bench/BenchWindow.h"
 #include "bench/BoxAlone.h"
@@ -36,6 +36,8 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kRounds = 5;
 constexpr int kRowsPerWrite = 100;  // the listing hands the box its rows a hundred at a time
+constexpr double kSqliteGoal = 1.1;  // times the statement's run alone + the box alone
+constexpr double kPgGoal = 1.5;      // times isql -b
 const char* const kSelect = "SELECT i, v, d, dt, ts FROM whole_bench ORDER BY i";
 
 double median(std::vector<double> v)
@@ -159,10 +161,11 @@ void runSide(bench::Goals& goals, const Side& side)
                     tList / median(info));
     std::printf("\n");
     std::printf("%-10s the statement's run alone + the box alone taking the lines %.3f s = %.2fx isql -b, F5 to idle "
-                "%.2fx that (for information)\n",
-                side.label, median(floor), median(floor) / tIsql, tList / median(floor));
-    const std::string what = std::string(side.label) + " listing 200,000 rows / isql -b";
-    goals.check(what.c_str(), tList / tIsql, 1.5);
+                "%.2fx that%s\n",
+                side.label, median(floor), median(floor) / tIsql, tList / median(floor), side.pg ? " (for information)" : "");
+    const std::string what = std::string(side.label) + (side.pg ? " listing 200,000 rows / isql -b"
+                                                                : " listing 200,000 rows / (run + box alone)");
+    goals.check(what.c_str(), side.pg ? tList / tIsql : tList / median(floor), side.pg ? kPgGoal : kSqliteGoal);
     side.exec(QStringLiteral("DROP TABLE IF EXISTS whole_bench"));
 }
 

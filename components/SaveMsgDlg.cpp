@@ -1,6 +1,7 @@
 #include "components/SaveMsgDlg.h"
 
 #include "components/DialogBehaviour.h"
+#include "components/FileSave.h"
 
 #include "platform/modal/Modal.h"
 #include "ui_SaveMsgDlg.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -479,10 +479,8 @@ void TForm_SaveMsg::MenuItem_SaveClick()
     QByteArray bytes;
     for (const QString& line : RichEdit->toPlainText().split(u'\n'))
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowFailure(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    }
+    if (const QString failure = SaveFileWhole(path, bytes); !failure.isEmpty())
+        ShowFailure(failure);
 }
 
 void TForm_SaveMsg::MenuItem_PrintClick()

@@ -31,10 +31,11 @@ unset ODBCINSTINI ODBCSEARCH
 
 "$build/demo/quorvel-make-demo" "$root/demo/demo.sql" "$demo/quorvel_demo.db"
 
-# On the first start the data-source window offers the demo preselected; later starts keep
-# whatever the user chose.
+# On the first start the data-source window offers the demo preselected, and Tools > Allow Lower
+# Case is on: the demo's data is mixed case, and so are the help's examples typed on it. Later
+# starts keep whatever the user chose.
 if [ ! -e "$demo/home/Quorvel.ini" ]; then
-    printf '[OPTIONS]\nDEFAULTDATASOURCE=quorvel_demo\n' >"$demo/home/Quorvel.ini"
+    printf '[OPTIONS]\nDEFAULTDATASOURCE=quorvel_demo\nALLOWLOWERCASE=1\n' >"$demo/home/Quorvel.ini"
     # The file may come to hold passwords: private, as the program makes it.
     chmod 600 "$demo/home/Quorvel.ini"
 fi

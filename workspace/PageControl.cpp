@@ -3,6 +3,7 @@
 #include "app/MainState.h"
 #include "workspace/MainWindow.h"
 #include "workspace/sqlpage/SqlCommandLine.h"
+#include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/TablePage.h"
 
 #include "ui_Main.h"
@@ -112,8 +113,7 @@ QString PageStatusText(const MainState& state, bool tablePageActive, const QStri
     const QString table = state.CurrentTable.toUpper();
     if (state.RecordKeys.isEmpty())
         return table + QStringLiteral("  Record  0 of 0          ") + connectionText;
-    return table + QStringLiteral("  Record  ") + QString::number(state.RecordIndex + 1) + QStringLiteral(" of ")
-           + QString::number(state.RecordKeys.count()) + QStringLiteral("          ") + connectionText;
+    return RecordStatusText(state, connectionText);
 }
 
 void SetButtons(MainState& state, Ui::TForm_Main& ui)

@@ -345,6 +345,17 @@ private:
     QString preparedText_;
 };
 
+// What a table's catalogue declares of the keys that tell its rows apart, column names spelled as
+// the catalogue gives them.
+struct DeclaredKeys {
+    QStringList primaryKey;               // in key order; empty when none is declared
+    std::vector<QStringList> uniqueKeys;  // every other unique index over plain columns, none partial
+    QStringList notNull;                  // the columns that can hold no NULL
+    // A single-column key the database fills in itself though the driver does not report it as
+    // auto-incrementing: SQLite's INTEGER PRIMARY KEY, which is the table's row id.
+    QString generatedKey;
+};
+
 // A table opened by name: its field definitions come from the database without reading rows;
 // rows are read on the first next() / eof() after open().
 class Table : public DataSet {
@@ -353,6 +364,9 @@ public:
     const QString& tableName() const { return tableName_; }
     void open();
     void setActive(bool active) { if (active) open(); else close(); }
+    // The keys the catalogue declares for the table named (SQLPrimaryKeys, SQLStatistics,
+    // SQLColumns); needs a connected database, not an open table. Throws EngineError.
+    DeclaredKeys declaredKeys();
 
 private:
     QString tableName_;

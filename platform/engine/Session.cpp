@@ -181,11 +181,20 @@ void Session::getTableNames(const QString& databaseName, const QString& pattern,
     try {
         odbc::Connection& c = db->connection();
         const bool sqlite = qstr(c.infoText(SQL_DBMS_NAME)).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+        // A driver with catalogs may list the tables of every database the login can see (MariaDB
+        // does): only the connected database's can be opened by the names listed.
+        std::u16string current;
+        try {
+            current = c.infoText(SQL_DATABASE_NAME);
+        } catch (const odbc::Error&) {
+        }
         odbc::Statement stmt(c);
         const std::u16string p = wide(tablePattern);
         stmt.tables(nullptr, &p, systemTables ? u"TABLE,VIEW,SYSTEM TABLE" : u"TABLE,VIEW");
-        std::u16string schema, name;
+        std::u16string catalog, schema, name;
         while (stmt.fetch()) {
+            if (!current.empty() && stmt.getText(1, catalog) && !catalog.empty() && catalog != current)
+                continue;
             if (!stmt.getText(2, schema))
                 schema.clear();
             if (!stmt.getText(3, name))

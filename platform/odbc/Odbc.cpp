@@ -1,8 +1,12 @@
 #include "platform/odbc/Odbc.h"
 
+#include <odbcinst.h>
+
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <dlfcn.h>
 #include <langinfo.h>
 #include <cstdint>
@@ -363,6 +367,42 @@ void Connection::endTransaction(bool commit)
     }
 }
 
+namespace {
+
+// A value of a connection string, in braces when it holds what would end or open one.
+std::u16string connectionValue(std::u16string_view value)
+{
+    if (value.find_first_of(u";{}=") == std::u16string_view::npos
+        && (value.empty() || (value.front() != u' ' && value.back() != u' ')))
+        return std::u16string(value);
+    std::u16string braced = u"{";
+    for (char16_t c : value) {
+        braced += c;
+        if (c == u'}')
+            braced += u'}';
+    }
+    return braced + u'}';
+}
+
+// The option bits (OPTION, or its alias OPTIONS) a MySQL-family data source sets in odbc.ini.
+unsigned long dataSourceOptions(std::u16string_view dsn)
+{
+    const std::string name = toUtf8(dsn);
+    for (const char* key : {"OPTION", "OPTIONS"}) {
+        char value[32] = {};
+        if (SQLGetPrivateProfileString(name.c_str(), key, "", value, sizeof value, "odbc.ini") > 0 && value[0])
+            return std::strtoul(value, nullptr, 10);
+    }
+    return 0;
+}
+
+bool mysqlFamily(std::u16string_view dbmsName)
+{
+    return lowerEquals(dbmsName.substr(0, 5), u"mysql") || lowerEquals(dbmsName.substr(0, 7), u"mariadb");
+}
+
+} // namespace
+
 void Connection::connect(std::u16string_view dsn, std::u16string_view user, std::u16string_view password)
 {
     disconnect();
@@ -376,6 +416,23 @@ void Connection::connect(std::u16string_view dsn, std::u16string_view user, std:
         raise(SQL_HANDLE_DBC, dbc_, rc);
     connected_ = true;
     chooseTextCalls();
+
+    // A MySQL or MariaDB server counts the rows an UPDATE changed, not those it found, unless the
+    // client asks at connect (the driver's option bit 2, "found rows"): an UPDATE writing the
+    // values a row already holds would seem to have found no row. Connect again asking for it,
+    // keeping the data source's other options.
+    constexpr unsigned long kFoundRows = 2;
+    const unsigned long options = dataSourceOptions(dsn);
+    if (!mysqlFamily(dbmsName_) || (options & kFoundRows))
+        return;
+    std::u16string connection = u"DSN=" + connectionValue(dsn);
+    if (!user.empty())
+        connection += u";UID=" + connectionValue(user);
+    if (!password.empty())
+        connection += u";PWD=" + connectionValue(password);
+    const std::string bits = std::to_string(options | kFoundRows);
+    connection += u";OPTION=" + std::u16string(bits.begin(), bits.end());
+    driverConnect(connection);
 }
 
 void Connection::driverConnect(std::u16string_view connectionString)
@@ -629,24 +686,81 @@ void Statement::closeCursor()
         SQLFreeStmt(stmt_, SQL_CLOSE);
 }
 
+namespace {
+
+// One name argument of a catalogue call, null (no restriction) or given, in the form of the calls
+// the connection uses: UTF-8 bytes for the narrow ones, UTF-16 for the wide.
+class CatalogueName {
+public:
+    CatalogueName(const std::u16string* name, bool narrow)
+        : given_(name != nullptr), bytes_(name && narrow ? toUtf8(*name) : std::string()),
+          wide_(name && !narrow ? *name : std::u16string())
+    {
+    }
+    SQLCHAR* narrow() { return given_ ? nm(bytes_) : nullptr; }
+    SQLWCHAR* wide() { return given_ ? wm(wide_) : nullptr; }
+    SQLSMALLINT narrowLength() const { return given_ ? SQLSMALLINT(bytes_.size()) : 0; }
+    SQLSMALLINT wideLength() const { return given_ ? SQLSMALLINT(wide_.size()) : 0; }
+
+private:
+    bool given_;
+    std::string bytes_;
+    std::u16string wide_;
+};
+
+} // namespace
+
 void Statement::tables(const std::u16string* schemaPattern, const std::u16string* tablePattern,
                        const std::u16string& tableTypes)
 {
     if (!valid())
         fail(SQL_ERROR);
-    if (narrow()) {
-        std::string schema = schemaPattern ? toUtf8(*schemaPattern) : std::string();
-        std::string table = tablePattern ? toUtf8(*tablePattern) : std::string();
-        std::string types = toUtf8(tableTypes);
-        check(SQLTables(stmt_, nullptr, 0, schemaPattern ? nm(schema) : nullptr, SQLSMALLINT(schema.size()),
-                        tablePattern ? nm(table) : nullptr, SQLSMALLINT(table.size()), nm(types),
-                        SQLSMALLINT(types.size())));
-        return;
-    }
-    check(SQLTablesW(stmt_, nullptr, 0,
-                     schemaPattern ? wm(*schemaPattern) : nullptr, schemaPattern ? SQLSMALLINT(schemaPattern->size()) : 0,
-                     tablePattern ? wm(*tablePattern) : nullptr, tablePattern ? SQLSMALLINT(tablePattern->size()) : 0,
-                     wm(tableTypes), SQLSMALLINT(tableTypes.size())));
+    CatalogueName schema(schemaPattern, narrow()), table(tablePattern, narrow()), types(&tableTypes, narrow());
+    if (narrow())
+        check(SQLTables(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                        table.narrowLength(), types.narrow(), types.narrowLength()));
+    else
+        check(SQLTablesW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                         types.wide(), types.wideLength()));
+}
+
+void Statement::primaryKeys(const std::u16string* schemaName, const std::u16string& tableName)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tableName, narrow());
+    if (narrow())
+        check(SQLPrimaryKeys(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                             table.narrowLength()));
+    else
+        check(SQLPrimaryKeysW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength()));
+}
+
+void Statement::statistics(const std::u16string* schemaName, const std::u16string& tableName, bool uniqueOnly)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tableName, narrow());
+    const SQLUSMALLINT which = uniqueOnly ? SQL_INDEX_UNIQUE : SQL_INDEX_ALL;
+    if (narrow())
+        check(SQLStatistics(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                            table.narrowLength(), which, SQL_QUICK));
+    else
+        check(SQLStatisticsW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                             which, SQL_QUICK));
+}
+
+void Statement::columns(const std::u16string* schemaName, const std::u16string& tablePattern)
+{
+    if (!valid())
+        fail(SQL_ERROR);
+    CatalogueName schema(schemaName, narrow()), table(&tablePattern, narrow());
+    if (narrow())
+        check(SQLColumns(stmt_, nullptr, 0, schema.narrow(), schema.narrowLength(), table.narrow(),
+                         table.narrowLength(), nullptr, 0));
+    else
+        check(SQLColumnsW(stmt_, nullptr, 0, schema.wide(), schema.wideLength(), table.wide(), table.wideLength(),
+                          nullptr, 0));
 }
 
 int Statement::columnCount()

@@ -169,6 +169,14 @@ public:
     // A null pattern is passed as NULL (no restriction).
     void tables(const std::u16string* schemaPattern, const std::u16string* tablePattern,
                 const std::u16string& tableTypes);
+    // The catalogue's result sets of one table, named exactly (a null schema: any). SQLPrimaryKeys:
+    // COLUMN_NAME is column 4, KEY_SEQ 5. SQLStatistics, with uniqueOnly its unique indexes:
+    // NON_UNIQUE 4, INDEX_NAME 6, TYPE 7 (SQL_TABLE_STAT for the table's own row), ORDINAL_POSITION
+    // 8, COLUMN_NAME 9. SQLColumns (the table name taken as a pattern, so rows of other tables
+    // may come too): TABLE_SCHEM 2, TABLE_NAME 3, COLUMN_NAME 4, TYPE_NAME 6, NULLABLE 11.
+    void primaryKeys(const std::u16string* schema, const std::u16string& table);
+    void statistics(const std::u16string* schema, const std::u16string& table, bool uniqueOnly);
+    void columns(const std::u16string* schema, const std::u16string& tablePattern);
 
     int columnCount();
     Column describe(int column);  // 1-based

@@ -1,10 +1,12 @@
 #include "components/SaveMsgDlg.h"
 #include "components/Utils.h"
 #include "platform/modal/Modal.h"
+#include "tests/support/FileLimits.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -462,6 +464,42 @@ TEST(MessageDialog, SaveCancelledOrFailingKeepsTheWindow)
               });
     EXPECT_TRUE(reported.contains(bad)) << reported.toStdString();
     EXPECT_TRUE(open);
+}
+
+// On a full disk a short message, which stays in the write buffer until the end, must not replace
+// the old file with an empty one.
+TEST(MessageDialog, SaveOnAFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const testsupport::SmallFileSystem disk(dir.path(), "size=64k");
+    if (!disk.error.isEmpty())
+        GTEST_SKIP() << "no small file system to fill: " << disk.error.toStdString();
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old message\r\n");
+    }
+    ASSERT_TRUE(disk.fill(dir.filePath(QStringLiteral("filler"))));
+    QString reported;
+    runDialog(QStringLiteral("text"), mtError, mbOK,
+              [&](TForm_SaveMsg& form) {
+                  form.MenuItem_SaveClick();
+                  return 0;
+              },
+              [&](const Request& req) {
+                  if (req.kind == Kind::MessageBox) {
+                      reported = req.text;
+                      return reply(QMessageBox::Ok);
+                  }
+                  return reply(1, old);
+              });
+    EXPECT_EQ(reported.toStdString(), QStringLiteral("Cannot create file \"%1\". No space left on device").arg(old).toStdString());
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the old message\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "old.txt"}));
 }
 
 // The PDF writer keeps the job's title as a UTF-16 string in the document's information.

@@ -72,7 +72,8 @@ QStringList PgStatementLog::statements() const
         if (!m.hasMatch())
             continue;
         const QString sql = m.captured(2).trimmed();
-        if (sql.startsWith(QLatin1String("SET statement_timeout")) || sql.contains(QLatin1String("pg_catalog.")))
+        if (sql.startsWith(QLatin1String("SET statement_timeout")) || sql.contains(QLatin1String("pg_catalog."))
+            || sql == QLatin1String("show max_identifier_length") || sql.startsWith(QLatin1String("DEALLOCATE \"_PLAN")))
             continue;
         found << sql;
     }

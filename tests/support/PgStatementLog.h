@@ -23,7 +23,8 @@ class PgStatementLog {
 public:
     explicit PgStatementLog(int backendPid);
     // Leaves out what psqlODBC sends of its own accord: its statement timeout ("SET
-    // statement_timeout = ...") and its catalogue look-ups (over pg_catalog).
+    // statement_timeout = ..."), its catalogue look-ups (over pg_catalog, and the name length it
+    // asks for first) and the release of its own prepared plans ("DEALLOCATE "_PLAN...").
     QStringList statements() const;
 
 private:

@@ -148,9 +148,11 @@ void BitBtn_InsertClick(SqlTemplateEnv& env)
     if (chooser.Cancelled || table.isEmpty())
         return;
 
+    // A column the database computes takes no value: it has no place in an INSERT.
     std::vector<std::pair<QString, int>> columns;
     for (const auto& column : chooser.columns())
-        columns.emplace_back(column.second->ColumnName, column.second->ColumnType);
+        if (!column.second->IsGenerated)
+            columns.emplace_back(column.second->ColumnName, column.second->ColumnType);
     const QStringList lines = InsertTemplateLines(table, columns, chooser.ui()->CheckBox_Column->isChecked());
     env.ui.Memo_SQL->clear();
     WriteTemplate(*env.ui.Memo_SQL, lines, false, env.showCaretPosition);

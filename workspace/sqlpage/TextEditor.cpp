@@ -5,6 +5,7 @@
 #include "app/MainState.h"
 #include "app/Options.h"
 #include "app/StartUp.h"
+#include "components/FileSave.h"
 #include "components/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/ini/IniFile.h"
@@ -294,14 +295,11 @@ QStringList LoadLines(const QString& fileName)
 
 void SaveLines(const QString& fileName, const QStringList& lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
     QByteArray data;
     for (const QString& line : lines)
         data += line.toUtf8() + '\n';
-    if (file.write(data) != data.size() || !file.flush())
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    if (const QString failure = SaveFileWhole(fileName, data); !failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
 }
 
 void SubMenuItem_OpenClick(EditorEnv& env, QObject* Sender)

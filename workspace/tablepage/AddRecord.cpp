@@ -10,6 +10,7 @@
 #include "workspace/tablepage/BlobPictures.h"
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/LongText.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/RecordStatements.h"
 #include "workspace/tablepage/TablePage.h"
@@ -25,10 +26,12 @@ using namespace platform::engine;
 
 namespace {
 
-// The mask edits that hold a written value: every one but the generated key's.
+// The mask edits that hold a written value: every one but the key's and those of the columns the
+// database computes.
 bool writesValue(const TBVMaskEdit* edit, const QString& KeyColumn)
 {
-    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn);
+    return edit && edit->FieldType != ftAutoInc && !(!KeyColumn.isEmpty() && edit->FieldName == KeyColumn)
+           && !HoldsGeneratedColumn(edit);
 }
 
 // The conditions that find the written values again, in control order.
@@ -37,7 +40,7 @@ QStringList matchConditions(const QList<QWidget*>& Controls)
     QStringList conditions;
     for (QWidget* w : Controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (edit && edit->FieldType != ftAutoInc)
+        if (edit && edit->FieldType != ftAutoInc && !HoldsGeneratedColumn(edit))
             conditions << MatchCondition(edit, EditLiteral(edit));
     }
     return conditions;
@@ -60,7 +63,8 @@ void SetMaskEditDefaults(TablePageEnv& env)
     const bool defaultNulls = ui.MenuItem_DefaultNulls->isChecked();
     for (QWidget* w : PageControls(ui)) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit)
+        // A column the database computes starts empty: nothing typed goes into it.
+        if (!edit || HoldsGeneratedColumn(edit))
             continue;
         if (defaultNulls) {
             if (edit->FieldType == ftAutoInc)
@@ -98,7 +102,9 @@ void SetMaskEditDefaults(TablePageEnv& env)
 
 AddedKeyWay AddedKeyWayFor(const QString& DbmsName)
 {
-    if (DbmsName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+    // MariaDB has INSERT ... RETURNING (since 10.5); MySQL has not.
+    if (DbmsName.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
+        || DbmsName.compare(QLatin1String("MariaDB"), Qt::CaseInsensitive) == 0)
         return AddedKeyWay::Returning;
     if (DbmsName.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         return AddedKeyWay::LastRowId;
@@ -188,11 +194,20 @@ QString LocateAddedKey(Query& query, AddedKeyWay Way, const QString& Table, cons
     return {};
 }
 
-QString AddedRecordClause(const QList<QWidget*>& Controls)
+QString AddedRecordClause(const QList<QWidget*>& Controls, const QStringList& KeyParts)
 {
-    const QStringList conditions = matchConditions(Controls);
-    return conditions.isEmpty() ? QString()
-                                : QStringLiteral("WHERE ") + conditions.join(QStringLiteral("\r\n AND "));
+    std::vector<ClauseTerm> terms;
+    for (QWidget* w : Controls) {
+        // What the database computes was not written: it finds nothing.
+        if (HoldsGeneratedColumn(w))
+            continue;
+        auto* edit = qobject_cast<TBVMaskEdit*>(w);
+        if (edit && edit->FieldType != ftAutoInc)
+            terms.push_back({edit->FieldName.toLower(), MatchCondition(edit, EditLiteral(edit))});
+        else if (auto* memo = qobject_cast<TBVMemo*>(w))
+            terms.push_back({memo->FieldName.toLower(), WrittenLongTextCondition(memo)});
+    }
+    return RecordClauseOf(terms, KeyParts, QStringLiteral("\r\n AND "));
 }
 
 bool AddRecord(TablePageEnv& env)
@@ -267,12 +282,22 @@ bool AddRecord(TablePageEnv& env)
             s.KeyControl->setCursorPosition(0);
         }
         break;
-    case KeyKind::Unique:
+    case KeyKind::Unique: {
         key.name = PageKeyColumn(s);
-        key.value = s.UniqueControl ? s.UniqueControl->text() : QString();
+        auto* unique = qobject_cast<TBVMaskEdit*>(s.UniqueControl);
+        if (unique && IsNullMarker(unique->Hint)) {
+            // A NULL unique value selects nothing by "= ...": the record is found by its values.
+            const QString clause = AddedRecordClause(controls);
+            if (clause.isEmpty())
+                notFound = QStringLiteral("The record was added, but it was not found again to be shown.");
+            key.value = NullKeyEntry(clause);
+        } else {
+            key.value = unique ? unique->text() : QString();
+        }
         break;
+    }
     case KeyKind::Clause:
-        key.value = AddedRecordClause(controls);
+        key.value = AddedRecordClause(controls, KeyPartColumns(s.ColumnList));
         if (key.value.isEmpty())
             notFound = QStringLiteral("The record was added, but it was not found again to be shown.");
         break;
@@ -285,15 +310,9 @@ bool AddRecord(TablePageEnv& env)
         AppMessageDlg(notFound, mtError, mbOK);
     }
 
+    // The page shows the row stored, with what the database made of it, read back: not what was typed.
     ShowRecord(env);
-    if (found) {
+    if (found)
         SetNavigationButtons(s, ui, s.RecordIndex);
-        if (env.statusPanel0) {
-            const QString count = QString::number(s.RecordKeys.size());
-            env.statusPanel0->setText(s.CurrentTable.toUpper() + QStringLiteral("  Record  ") + count
-                                      + QStringLiteral(" of ") + count + QStringLiteral("          ")
-                                      + GetConnectionText(s, ui.StatusBar));
-        }
-    }
-    return found;
+    return true;
 }

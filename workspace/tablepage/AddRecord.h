@@ -13,14 +13,15 @@ namespace platform::engine { class Query; }
 void SetMaskEditDefaults(TablePageEnv& env);
 
 // Inserts the record typed on the page with its pictures and long text in one statement, appends
-// its key to RecordKeys and shows it. False when it was not added (reported with a sentence that
-// says nothing was stored; the page keeps what was typed) or not found again to be shown
-// (reported; the record is there, whole).
+// its key to RecordKeys and shows it as stored. False when it was not added (reported with a
+// sentence that says nothing was stored; the page keeps what was typed, to be added again or
+// given up); true when it was, also when it was not found again to be shown (reported).
 bool AddRecord(TablePageEnv& env);
 
 // How the row an INSERT wrote is told from every other: by the key the INSERT gives back
-// (PostgreSQL's RETURNING), by the connection's last row identifier (SQLite), or, for any other
-// database, by a search for the values written, which finds it only when no other row holds them.
+// (RETURNING, on PostgreSQL and MariaDB), by the connection's last row identifier (SQLite), or,
+// for any other database, by a search for the values written, which finds it only when no other
+// row holds them.
 enum class AddedKeyWay { Returning, LastRowId, Search };
 // The way for the product name a connection reports (SQL_DBMS_NAME).
 AddedKeyWay AddedKeyWayFor(const QString& DbmsName);
@@ -38,5 +39,6 @@ QStringList LocateStatementLines(const QString& Table, const QString& KeyColumn,
 // other rows holding the same values finds none).
 QString LocateAddedKey(platform::engine::Query& Query, AddedKeyWay Way, const QString& Table, const QString& KeyColumn,
                        const QList<QWidget*>& Controls, QString& Value);
-// The key of a table without serial and unique column: "WHERE " and the written values.
-QString AddedRecordClause(const QList<QWidget*>& Controls);
+// The key of a table without serial and unique column: "WHERE " and the written values, long text
+// included; only those of KeyParts when each holds a value.
+QString AddedRecordClause(const QList<QWidget*>& Controls, const QStringList& KeyParts = {});

@@ -1,5 +1,6 @@
 #include "workspace/tablepage/BlobPictures.h"
 
+#include "components/FileSave.h"
 #include "platform/engine/Engine.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/modal/Modal.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollArea>
 
 namespace imaging = platform::imaging;
@@ -95,11 +95,12 @@ bool HasImageControls(Ui::TForm_Main& ui)
 void PopupMenu_ImagesPopup(TablePageEnv& env)
 {
     Ui::TForm_Main& ui = env.ui;
-    const bool editing = env.state.InAddMode || env.state.InUpdateMode;
+    auto* image = qobject_cast<TBVImage*>(ui.PopupMenu_Images->property("PopupComponent").value<QObject*>());
+    // A picture the database computes takes none.
+    const bool editing = (env.state.InAddMode || env.state.InUpdateMode) && !HoldsGeneratedColumn(image);
     ui.MenuItem_LoadImage->setEnabled(editing);
     ui.MenuItem_SetNull->setEnabled(editing);
     // Nothing to save from a picture marked null or from an empty control.
-    auto* image = qobject_cast<TBVImage*>(ui.PopupMenu_Images->property("PopupComponent").value<QObject*>());
     ui.MenuItem_SaveImageToFile->setEnabled(!image || (!IsNullMarker(image->Hint) && image->hasPicture()));
 }
 
@@ -165,9 +166,8 @@ void MenuItem_SaveImageToFileClick(TablePageEnv& env, QObject* Sender)
     }
     try {
         const QByteArray bytes = imaging::encode(image->picture().toImage(), static_cast<imaging::Format>(type));
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw imaging::ImageError(("Cannot create file \"" + file + "\". " + out.errorString()).toStdString());
+        if (const QString failure = SaveFileWhole(file, bytes); !failure.isEmpty())
+            throw imaging::ImageError(failure.toStdString());
     } catch (const std::exception& error) {
         showError(env.window, QString::fromUtf8(error.what()));
     }
@@ -240,7 +240,7 @@ QList<TBVImage*> PicturesToStore(const QList<QWidget*>& Controls, bool ChangedOn
     QList<TBVImage*> pictures;
     for (QWidget* w : Controls) {
         auto* image = qobject_cast<TBVImage*>(w);
-        if (ImageColumnName(image).isEmpty())
+        if (ImageColumnName(image).isEmpty() || HoldsGeneratedColumn(image))
             continue;
         // Format 0 without a null mark writes nothing.
         if (image->ImageFormat == TBVImage::None && image->Hint != QLatin1String("null"))

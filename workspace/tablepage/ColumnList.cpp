@@ -6,6 +6,9 @@
 #include "platform/ado/Ado.h"
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
+#include <map>
+
 
 namespace {
 
@@ -30,6 +33,49 @@ QString asLiteral(QString name)
     return name.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+// Which of the keys a table declares picks out its records: the key the database fills in is the
+// key column; else a single column that is never NULL and whose value the page keys by as typed
+// (text or a whole number) is the unique column, the primary key before a unique index; else the
+// columns of the primary key (or of the shortest unique index) make the clause of a row.
+struct KeyChoice {
+    QString serial;
+    QString unique;
+    QStringList parts;
+};
+
+KeyChoice chooseDeclaredKeys(const platform::engine::DeclaredKeys& keys, const std::map<QString, int>& types)
+{
+    using namespace platform::engine;
+    KeyChoice choice;
+    const auto known = [&](const QString& column) { return types.count(column.toLower()) != 0; };
+    if (!keys.generatedKey.isEmpty() && known(keys.generatedKey)) {
+        choice.serial = keys.generatedKey;
+        return choice;
+    }
+    std::vector<QStringList> candidates;
+    if (!keys.primaryKey.isEmpty())
+        candidates.push_back(keys.primaryKey);
+    candidates.insert(candidates.end(), keys.uniqueKeys.begin(), keys.uniqueKeys.end());
+    for (const QStringList& key : candidates) {
+        if (key.size() != 1 || !known(key.first()))
+            continue;
+        const int type = types.at(key.first().toLower());
+        const bool notNull = keys.notNull.contains(key.first(), Qt::CaseInsensitive);
+        if (notNull && (type == ftString || type == ftSmallint || type == ftInteger)) {
+            choice.unique = key.first();
+            return choice;
+        }
+    }
+    // Rows whose key holds a NULL are told apart by their whole clause (a NULL is in no key).
+    const QStringList* parts = keys.primaryKey.isEmpty() ? nullptr : &keys.primaryKey;
+    for (const QStringList& key : keys.uniqueKeys)
+        if (!parts || (parts != &keys.primaryKey && key.size() < parts->size()))
+            parts = &key;
+    if (parts && std::all_of(parts->begin(), parts->end(), known))
+        choice.parts = *parts;
+    return choice;
+}
+
 } // namespace
 
 ColumnListLoader::ColumnListLoader(MainState& state, const ColumnSources& sources)
@@ -52,7 +98,22 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
     table.open();
 
     const QString dbType = DBTypeOf(state_);
-    const QString serialName = FindSerialField(table, dbType);
+    QString serialName = FindSerialField(table, dbType);
+
+    // Where neither the configuration nor the rules above name a key, the keys the database
+    // declares do. A catalogue that cannot be read leaves the records told apart by their clauses.
+    KeyChoice declared;
+    if (serialName.isEmpty() && ListValue(state_.UniqueFields, table.tableName().toUpper()).trimmed().isEmpty()) {
+        std::map<QString, int> types;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            types[table.fields(i).fieldName().toLower()] = table.fields(i).dataType();
+        try {
+            declared = chooseDeclaredKeys(table.declaredKeys(), types);
+        } catch (const platform::engine::EngineError&) {
+        }
+        serialName = declared.serial;
+    }
+    const QSet<QString> generated = GeneratedColumns(*sources_.Query, TableName);
     const QString serialLower = serialName.toLower();
 
     ColumnList loaded;
@@ -67,7 +128,11 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
         object->ColumnSize = field.dataSize() - 1;
         object->Match = field.match();
         object->IsSerial = object->ColumnName == serialLower;
-        object->IsUnique = !object->IsSerial && IsUniqueField(table, field.fieldName());
+        object->IsUnique = !object->IsSerial
+                           && (IsUniqueField(table, field.fieldName())
+                               || (!declared.unique.isEmpty() && object->ColumnName == declared.unique.toLower()));
+        object->IsKeyPart = declared.parts.contains(field.fieldName(), Qt::CaseInsensitive);
+        object->IsGenerated = generated.contains(object->ColumnName);
         loaded.emplace_back(object->ColumnName, std::move(object));
     }
     table.close();
@@ -183,6 +248,63 @@ bool ColumnListLoader::IsUniqueField(platform::engine::Table& Table, const QStri
     return !v.isEmpty() && FieldName.toUpper() == v;
 }
 
+QSet<QString> GeneratedColumns(platform::engine::Query& Query, const QString& Table)
+{
+    using namespace platform::engine;
+    Database* database = Session::instance().findDatabase(Query.databaseName());
+    if (!database)
+        return {};
+    QStringList lines;
+    std::vector<std::pair<QString, QString>> params;
+    switch (database->dialect().product) {
+    case SqlProduct::PostgreSQL:
+        // The table as a statement names it, so the server finds it as the statement would.
+        lines << QStringLiteral("SELECT attname FROM pg_catalog.pg_attribute")
+              << QStringLiteral("WHERE attrelid = to_regclass(:tablename) AND attnum > 0 AND NOT attisdropped")
+              << QStringLiteral("AND (attgenerated <> '' OR attidentity = 'a')");
+        params.emplace_back(QStringLiteral("tablename"), QuoteTableName(Table));
+        break;
+    case SqlProduct::SQLite:
+        // table_info leaves generated columns out (so does the driver's column list); table_xinfo
+        // marks them hidden 2 (virtual) or 3 (stored).
+        lines << QStringLiteral("SELECT name FROM pragma_table_xinfo(:tablename) WHERE hidden IN (2, 3)");
+        params.emplace_back(QStringLiteral("tablename"), TableSpelling(Table));
+        break;
+    case SqlProduct::MySQL: {
+        // EXTRA reads "VIRTUAL GENERATED" or "STORED GENERATED" ("DEFAULT_GENERATED" is a default).
+        const QString spelled = TableSpelling(Table);
+        const qsizetype dot = IsKnownTable(Table) ? -1 : spelled.indexOf(QLatin1Char('.'));
+        lines << QStringLiteral("SELECT column_name FROM information_schema.columns")
+              << (dot < 0 ? QStringLiteral("WHERE table_schema = DATABASE()") : QStringLiteral("WHERE table_schema = :owner"))
+              << QStringLiteral("AND table_name = :tablename")
+              << QStringLiteral("AND (extra LIKE '%VIRTUAL%' OR extra LIKE '%STORED%' OR extra LIKE '%PERSISTENT%')");
+        if (dot >= 0)
+            params.emplace_back(QStringLiteral("owner"), spelled.left(dot));
+        params.emplace_back(QStringLiteral("tablename"), dot < 0 ? spelled : spelled.mid(dot + 1));
+        break;
+    }
+    default:
+        return {};
+    }
+    QSet<QString> names;
+    Query.close();
+    Query.sql() = lines;
+    try {
+        for (const auto& [name, value] : params)
+            Query.paramByName(name).setString(value);
+        Query.open();
+        for (; !Query.eof(); Query.next())
+            names.insert(Query.fields(0).asString().toLower());
+    } catch (const EngineError&) {
+        // A server older than its catalogue's columns has no such columns either; a statement that
+        // writes one anyway is refused with the database's own message.
+        names.clear();
+    }
+    Query.close();
+    Query.sql().clear();
+    return names;
+}
+
 QString ConfiguredSerialColumn(const MainState& state)
 {
     return ListValue(state.SerialFields, state.CurrentTable.toUpper()).toLower();
@@ -207,6 +329,26 @@ bool HasUniqueColumn(const MainState& state)
         if (entry.second && entry.second->IsUnique)
             return true;
     return false;
+}
+
+QString PageUniqueColumn(const MainState& state)
+{
+    const QString configured = ConfiguredUniqueColumn(state);
+    if (!configured.isEmpty())
+        return configured;
+    for (const auto& [name, column] : state.ColumnList)
+        if (column && column->IsUnique)
+            return name;
+    return {};
+}
+
+QStringList KeyPartColumns(const ColumnList& List)
+{
+    QStringList parts;
+    for (const auto& [name, column] : List)
+        if (column && column->IsKeyPart)
+            parts << name;
+    return parts;
 }
 
 QString QuoteIfBlank(const QString& S)

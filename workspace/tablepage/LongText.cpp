@@ -43,10 +43,13 @@ void connectMemoQuery(const TablePageEnv& env, platform::ado::AdoConnection& con
     query.setConnection(&connection);
 }
 
-// The entry of RecordKeys at RecordIndex: the clause that selects a record without a key.
+// The entry of RecordKeys at RecordIndex: the clause that selects a record without a key (or
+// whose key is NULL).
 QString shownRecordClause(const MainState& s)
 {
-    return (s.RecordIndex >= 0 && s.RecordIndex < s.RecordKeys.size()) ? s.RecordKeys.at(s.RecordIndex) : QString();
+    const QString entry =
+        (s.RecordIndex >= 0 && s.RecordIndex < s.RecordKeys.size()) ? s.RecordKeys.at(s.RecordIndex) : QString();
+    return IsNullKeyEntry(entry) ? NullKeyClause(entry) : entry;
 }
 
 // Longest run of characters without a blank or line break in text.
@@ -212,7 +215,7 @@ QList<TBVMemo*> MemosToStore(const QList<QWidget*>& Controls, const QString& Ski
     QList<TBVMemo*> memos;
     for (QWidget* w : Controls) {
         auto* memo = qobject_cast<TBVMemo*>(w);
-        if (!memo || (!SkipField.isEmpty() && memo->FieldName.toUpper() == SkipField))
+        if (!memo || (!SkipField.isEmpty() && memo->FieldName.toUpper() == SkipField) || HoldsGeneratedColumn(memo))
             continue;
         if (!ChangedOnly || ChangedByUser(memo))
             memos << memo;

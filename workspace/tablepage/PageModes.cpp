@@ -102,6 +102,7 @@ void BitBtn_ExecuteClick(TablePageEnv& env, QObject*)
     // Whatever the work raises, the page goes back to browsing: a failed mode must not stay
     // half-entered with its commands disabled.
     const bool wasQuery = state.InQueryMode;
+    bool stored = true;
     try {
         if (state.InQueryMode) {
             try {
@@ -121,16 +122,26 @@ void BitBtn_ExecuteClick(TablePageEnv& env, QObject*)
             }
         } else if (state.InAddMode) {
             setStatus(env, QStringLiteral("Adding Record"));
-            AddRecord(env);
+            stored = AddRecord(env);
         } else if (state.InUpdateMode) {
             setStatus(env, QStringLiteral("Updating Record"));
-            UpdateShownRecord(env);
+            stored = UpdateShownRecord(env);
         }
     } catch (const std::exception& error) {
         ui.Panel_Stop->setVisible(false);
         RestoreDefaultCursor();
         platform::modal::messageBox(env.window, QMessageBox::Critical, QApplication::applicationName(),
                                     QString::fromUtf8(error.what()), QMessageBox::Ok);
+    }
+    if (!stored) {
+        // Values that were not stored stay in the mode they were typed in, to be tried again or
+        // given up with Cancel (Esc); they are never left on the page as if they were a record.
+        RestoreDefaultCursor();
+        SetPageEditable(state, ui);
+        SetModeButtons(state, ui);
+        disableNavigation(ui);
+        setCaption(env, state.InAddMode ? kAddCaption : kUpdateCaption);
+        return;
     }
     if (wasQuery)
         RestoreMaxLengths(state, ui);
@@ -208,8 +219,12 @@ void BitBtn_QuickQueryClick(TablePageEnv& env, QObject*)
             FitImageFrame(ui, image);
         }
     }
-    if (!keyEdit)
+    if (!keyEdit) {
+        // The emptied page holds no record: Update must not write its empty fields over one.
+        state.RecordShown = false;
+        SetButtons(state, ui);
         return;
+    }
 
     keyEdit->setText(keyText);
     state.InQueryMode = true;

@@ -11,6 +11,7 @@
 #include "platform/modal/Modal.h"
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/ExactReals.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/SortOrdr.h"
 #include "workspace/sqlpage/SqlCommandLine.h"
@@ -348,18 +349,28 @@ static void fillQueryStatement(TablePageEnv& env)
 namespace {
 
 // The fields of the exact real texts and the count of the table's own fields, taken once for a
-// query's rows: they depend on its columns alone.
+// query's rows: they depend on its columns alone. Also the columns of the declared key that
+// pick out a row, and their fields.
 struct ExactReals {
     std::vector<const Field*> fields;
     int tableFields = 0;
+    QStringList keyParts;
+    std::vector<int> keyFields;
 };
 
 ExactReals exactRealsFor(platform::engine::DataSet& query, const ColumnList* columns)
 {
     ExactReals reals;
     reals.tableFields = query.fieldCount();
-    if (columns)
+    if (columns) {
         reals.fields = exactRealsOf(query, *columns, reals.tableFields);
+        reals.keyParts = KeyPartColumns(*columns);
+        for (int i = 0; i < reals.tableFields; ++i)
+            if (reals.keyParts.contains(query.fields(i).fieldName(), Qt::CaseInsensitive))
+                reals.keyFields.push_back(i);
+        if (reals.keyFields.size() != std::size_t(reals.keyParts.size()))
+            reals.keyParts.clear();  // a key column the result lacks picks out nothing
+    }
     return reals;
 }
 
@@ -367,20 +378,31 @@ QString rowKeyClause(platform::engine::DataSet& Query, const ExactReals& reals)
 {
     const int fields = reals.tableFields;
     const std::vector<const Field*>& exact = reals.fields;
-    QString clause;
+    const auto comparable = [](FieldType type) {
+        return type != platform::engine::ftDateTime && type != platform::engine::ftBlob
+               && type != platform::engine::ftGraphic && (type != platform::engine::ftMemo || ComparesLongText());
+    };
+    // A row whose declared key holds a value in each column is picked out by those alone.
+    const bool keyed = !reals.keyParts.isEmpty()
+                       && std::all_of(reals.keyFields.begin(), reals.keyFields.end(), [&](int i) {
+                              return !Query.fields(i).isNull() && comparable(Query.fields(i).dataType());
+                          });
+    std::vector<ClauseTerm> terms;
     for (int i = 0; i < fields; ++i) {
+        if (keyed && std::find(reals.keyFields.begin(), reals.keyFields.end(), i) == reals.keyFields.end())
+            continue;
         const Field& field = Query.fields(i);
         const FieldType type = field.dataType();
-        if (type == platform::engine::ftDateTime || type == platform::engine::ftBlob
-            || type == platform::engine::ftMemo || type == platform::engine::ftGraphic)
+        if (!comparable(type))
             continue;
-        const Field* stored = exact.empty() ? nullptr : exact[std::size_t(i)];
-        const QString term = StoredValueTerm(QuoteIfBlank(field.fieldName()), type, field, stored);
-        if (term.isEmpty())
-            continue;
-        clause += (clause.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND ")) + term;
+        const QString name = QuoteIfBlank(field.fieldName());
+        // Long text tells rows apart like any other value, where the database compares it.
+        const QString term = type == platform::engine::ftMemo
+                                 ? StoredLongTextCondition(name, field)
+                                 : StoredValueTerm(name, type, field, exact.empty() ? nullptr : exact[std::size_t(i)]);
+        terms.push_back({field.fieldName().toLower(), term});
     }
-    return clause;
+    return RecordClauseOf(terms, reals.keyParts);
 }
 
 } // namespace
@@ -432,12 +454,20 @@ void ExecuteQuery(TablePageEnv& env)
                 keyField = &query.fieldByName(state.KeyColumn);
             else if (hasUnique)
                 keyField = &query.fieldByName(state.UniqueColumn);
-            const ExactReals reals = keyField ? ExactReals{} : exactRealsFor(query, &state.ColumnList);
+            // The key column selects only itself; a unique-keyed query reads the whole row.
+            const bool wholeRows = !hasKey;
+            const ExactReals reals = wholeRows ? exactRealsFor(query, &state.ColumnList) : ExactReals{};
             QElapsedTimer sincePaint;
             sincePaint.start();
             int n = 0;
             while (!query.eof() && state.ContinueQuery) {
-                state.RecordKeys << (keyField ? keyField->asString() : rowKeyClause(query, reals));
+                if (!keyField)
+                    state.RecordKeys << rowKeyClause(query, reals);
+                else if (!keyField->isNull())
+                    state.RecordKeys << keyField->asString();
+                else
+                    // "= ''" would find another row, or none: such a row is found by its values.
+                    state.RecordKeys << NullKeyEntry(wholeRows ? rowKeyClause(query, reals) : QString());
                 ++n;
                 if (n % 100 == 0) {
                     if (sincePaint.elapsed() >= kCountPaintMs) {
@@ -485,8 +515,7 @@ void ExecuteQuery(TablePageEnv& env)
         ui.BitBtn_Print->setEnabled(true);
         state.RecordIndex = 0;
         ShowRecord(env);
-        setStatus(env, table + QStringLiteral("  Record  1 of ") + QString::number(state.RecordKeys.count())
-                           + QStringLiteral("          ") + connection);
+        setStatus(env, RecordStatusText(state, connection));
     } else {
         setStatus(env, table + QStringLiteral("  Record  0 of 0          ") + connection);
     }

@@ -11,6 +11,7 @@
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/ExactReals.h"
 #include "workspace/tablepage/LongText.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/ShownValues.h"
 #include "workspace/tablepage/TablePage.h"
 #include "workspace/tablepage/ValueChecks.h"
@@ -416,12 +417,33 @@ void clearAfterFailure(TablePageEnv& env)
     setRecordButtons(env.ui, false);
 }
 
+const QChar kNullKeyMark = QChar(0);
+
 } // namespace
+
+QString NullKeyEntry(const QString& RowClause) { return kNullKeyMark + RowClause; }
+
+bool IsNullKeyEntry(const QString& Entry) { return Entry.startsWith(kNullKeyMark); }
+
+QString NullKeyClause(const QString& Entry) { return IsNullKeyEntry(Entry) ? Entry.mid(1) : QString(); }
+
+QString RecordStatusText(const MainState& state, const QString& ConnectionText)
+{
+    const QString table = state.CurrentTable.toUpper();
+    const QString count = QString::number(state.RecordKeys.size());
+    const QString number = QString::number(state.RecordIndex + 1);
+    const QString blanks = QStringLiteral("          ");
+    if (state.RecordUnread && !state.RecordKeys.isEmpty())
+        return table + QStringLiteral("  Could not read record ") + number + QStringLiteral(" of ") + count + blanks
+               + ConnectionText;
+    return table + QStringLiteral("  Record  ") + number + QStringLiteral(" of ") + count + blanks + ConnectionText;
+}
 
 RecordKeyBinding KeyBindingOf(const RecordFetchPlan& plan, const QString& v)
 {
     RecordKeyBinding b;
-    if (plan.keyColumn == QLatin1String("rowid") || (plan.keyColumn.isEmpty() && plan.uniqueColumn.isEmpty()))
+    if (plan.keyColumn == QLatin1String("rowid") || (plan.keyColumn.isEmpty() && plan.uniqueColumn.isEmpty())
+        || IsNullKeyEntry(v))
         return b;
     switch (plan.keyType) {
     case ftSmallint:
@@ -506,11 +528,21 @@ Query& OpenRecordFetch(TablePageEnv& env, const RecordFetchPlan& plan, const QSt
             s.PreparedRecordFetch.reset();
         }
     }
+    if (IsNullKeyEntry(v) && NullKeyClause(v).isEmpty())
+        throw EngineError(QStringLiteral("Its key column holds NULL, which no statement can select it by."));
     literal.setDatabaseName(env.databaseName);
-    literal.sql() = RecordStatementLines(plan.table, plan.keyColumn, plan.uniqueColumn, plan.keyType, plan.dbType, v,
-                                         plan.selectList);
+    literal.sql() = RecordFetchLines(plan, v);
     literal.open();
     return literal;
+}
+
+QStringList RecordFetchLines(const RecordFetchPlan& plan, const QString& v)
+{
+    if (IsNullKeyEntry(v))
+        return RecordStatementLines(plan.table, QString(), QString(), plan.keyType, plan.dbType, NullKeyClause(v),
+                                    plan.selectList);
+    return RecordStatementLines(plan.table, plan.keyColumn, plan.uniqueColumn, plan.keyType, plan.dbType, v,
+                                plan.selectList);
 }
 
 bool ShowRecord(TablePageEnv& env, FetchFailure failure)
@@ -536,12 +568,10 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
         ui.BitBtn_Last->setEnabled(false);
     }
 
-    if (env.statusPanel0) {
-        env.statusPanel0->setText(s.CurrentTable.toUpper() + QStringLiteral("  Record  ")
-                                  + QString::number(s.RecordIndex + 1) + QStringLiteral(" of ")
-                                  + QString::number(count) + QStringLiteral("          ")
-                                  + GetConnectionText(s, ui.StatusBar));
-    }
+    s.RecordUnread = false;
+    const QString connection = GetConnectionText(s, ui.StatusBar);
+    if (env.statusPanel0)
+        env.statusPanel0->setText(RecordStatusText(s, connection));
 
     s.AsciiLine.clear();
     if (s.RecordIndex < 0 || s.RecordIndex >= count) {
@@ -556,32 +586,44 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
     const int keyType = plan.keyType;
     const bool buildHeader = s.AsciiHeader.isEmpty();
 
+    // A record that cannot be read leaves an empty page that says so, never the values of the
+    // record shown before nor empty fields taken for this one's; First, Next and the others lead on.
+    auto notRead = [&](const QString& why, bool refused) {
+        clearAfterFailure(env);
+        s.RecordUnread = true;
+        if (env.statusPanel0)
+            env.statusPanel0->setText(RecordStatusText(s, connection));
+        if (failure == FetchFailure::Reported || (refused && failure == FetchFailure::ErrorsReported))
+            AppMessageDlg(QStringLiteral("Record ") + QString::number(s.RecordIndex + 1) + QStringLiteral(" of ")
+                              + QString::number(count) + QStringLiteral(" of the ") + s.CurrentTable.toUpper()
+                              + QStringLiteral(" table could not be read:") + why,
+                          mtError, mbOK);
+        return false;
+    };
+
+    if (IsNullKeyEntry(v) && NullKeyClause(v).isEmpty())
+        return notRead(QStringLiteral(" its key column holds NULL, which no statement can select it by."), true);
     Query literal;
     Query* opened = nullptr;
     try {
         opened = &OpenRecordFetch(env, plan, v, literal);
     } catch (const EngineError& e) {
-        clearAfterFailure(env);
         // Shown with the statement that has the key written in, whichever was sent.
-        if (failure == FetchFailure::Reported)
-            AppMessageDlg(e.message() + QStringLiteral("\r\n")
-                              + RecordStatementLines(plan.table, plan.keyColumn, uniqueColumn, keyType, plan.dbType, v,
-                                                     plan.selectList)
-                                    .join(QStringLiteral("\r\n")),
-                          mtError, mbOK);
-        return false;
+        return notRead(QStringLiteral("\r\n") + e.message() + QStringLiteral("\r\n")
+                           + RecordFetchLines(plan, v).join(QStringLiteral("\r\n")),
+                       true);
     }
     Query& query = *opened;
     if (query.eof()) {
-        // The record has gone since it was found.
         query.close();
-        clearAfterFailure(env);
-        return false;
+        return notRead(QStringLiteral(" it was changed or removed since it was found."), false);
     }
 
     // The memo's key: the key column, else the unique column, else the stored clause.
     QString memoKeyName, memoKeyValue;
-    if (!s.KeyColumn.isEmpty()) {
+    if (IsNullKeyEntry(v)) {
+        // Found by its clause: the stored clause's way.
+    } else if (!s.KeyColumn.isEmpty()) {
         memoKeyName = s.KeyColumn == QLatin1String("rowid") ? s.KeyColumn : QuoteIfBlank(s.KeyColumn);
         memoKeyValue = s.KeyColumn == QLatin1String("rowid") ? v : KeyValueLiteral(keyType, v);
     } else if (!s.UniqueColumn.isEmpty()) {
@@ -646,7 +688,8 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
                     memoFailure = e.message();
                 }
                 // Also a memo left as it was (not loaded): only what the user types in it is written.
-                RememberShownValue(memo);
+                // A record without a key is found again by the text stored, which this row holds.
+                RememberShownValue(memo, memoKeyName.isEmpty() ? StoredLongTextCondition(QuoteIfBlank(name), f) : QString());
             }
         }
 

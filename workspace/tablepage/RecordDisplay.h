@@ -15,6 +15,7 @@ void SetNullMarker(Ui::TForm_Main& ui, QWidget* Control, bool IsNull);
 // SetNullMarker for every data control of the page, from its marker ("null" exactly).
 void RefreshNullMarkers(Ui::TForm_Main& ui);
 
+struct MainState;
 struct TablePageEnv;
 
 // The statement the page's records are fetched by, kept prepared from one display to the next
@@ -26,10 +27,26 @@ public:
 
 // Fetches the record of RecordKeys at RecordIndex again by its key and fills the page's data
 // controls, null markers, buttons, status text, AsciiHeader (when empty) and AsciiLine. False
-// when no record could be shown (the page is then empty). A fetch that fails is reported, unless
-// the caller has reported it already (Silent).
-enum class FetchFailure { Reported, Silent };
+// when no record could be shown: the page is then empty, with Update and Remove off and the
+// status text saying the record could not be read (RecordUnread), while the navigation buttons
+// lead on. A record that cannot be read is named in a message (Reported); ErrorsReported names it
+// only when the database refused the fetch (a walk names the records gone at its end); Silent
+// names none (the caller has told the user already).
+enum class FetchFailure { Reported, ErrorsReported, Silent };
 bool ShowRecord(TablePageEnv& env, FetchFailure failure = FetchFailure::Reported);
+
+// The status text of the record at RecordIndex, followed by ConnectionText: "TABLE  Record  n of
+// N" and ten blanks, or, when the record could not be read again, "TABLE  Could not read record n
+// of N" and ten blanks.
+QString RecordStatusText(const MainState& state, const QString& ConnectionText);
+
+// A found record whose key column holds NULL: no "key = value" selects it, so its entry of
+// RecordKeys is a NUL character, which no value read from the database holds, followed by the
+// row's own clause ("WHERE ...", or nothing when the row's other values were not read).
+QString NullKeyEntry(const QString& RowClause);
+bool IsNullKeyEntry(const QString& Entry);
+// The clause of such an entry (empty for any other).
+QString NullKeyClause(const QString& Entry);
 
 // How the page's records are fetched by their keys, worked out once for the page's table.
 struct RecordFetchPlan {
@@ -52,10 +69,12 @@ struct RecordKeyBinding {
 RecordKeyBinding KeyBindingOf(const RecordFetchPlan& plan, const QString& v);
 
 // Opens the statement ShowRecord fetches the record with key v by: the page's prepared statement
-// where the key can be bound, else literal, given the statement with the key written in. Throws
-// EngineError when the record cannot be fetched.
+// where the key can be bound, else literal, given the statement with the key written in (a
+// NullKeyEntry by its clause). Throws EngineError when the record cannot be fetched.
 platform::engine::Query& OpenRecordFetch(TablePageEnv& env, const RecordFetchPlan& plan, const QString& v,
                                          platform::engine::Query& literal);
+// The statement that fetches the record with key v, its key written in.
+QStringList RecordFetchLines(const RecordFetchPlan& plan, const QString& v);
 
 // What ShowRecord puts into edit for a field that is not NULL, before the edit's mask has its say.
 QString ShownFieldText(const TBVMaskEdit* edit, const platform::engine::Field& f);

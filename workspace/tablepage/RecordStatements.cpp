@@ -64,7 +64,12 @@ RecordKey ShownRecordKey(const MainState& state)
     key.kind = PageKeyKind(state);
     key.name = PageKeyColumn(state);
     if (state.RecordIndex >= 0 && state.RecordIndex < state.RecordKeys.size())
-        key.value = state.RecordKeys.at(state.RecordIndex);
+        key.entry = key.value = state.RecordKeys.at(state.RecordIndex);
+    if (IsNullKeyEntry(key.entry)) {
+        key.kind = KeyKind::Clause;
+        key.name.clear();
+        key.value = NullKeyClause(key.entry);
+    }
     return key;
 }
 

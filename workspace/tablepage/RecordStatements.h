@@ -18,11 +18,13 @@ namespace platform::engine { class Database; class Query; }
 enum class KeyKind { Serial, Unique, Clause };
 
 // The key of one record: Name is the bare column ("rowid" included), Value the stored key text
-// (the serial or unique value, or the whole "WHERE ..." clause for KeyKind::Clause).
+// (the serial or unique value, or the whole "WHERE ..." clause for KeyKind::Clause), Entry the
+// record's entry of RecordKeys as it stands (a record whose key is NULL is keyed by its clause).
 struct RecordKey {
     KeyKind kind = KeyKind::Clause;
     QString name;
     QString value;
+    QString entry;
 };
 
 // The kind the page keys its records by: the key column, else the unique column, else a clause.
@@ -30,7 +32,8 @@ KeyKind PageKeyKind(const MainState& state);
 // The column the page's key is kept in, as the page names it (a configured unique column is
 // named in upper case; its control carries the table's own name). Empty for KeyKind::Clause.
 QString PageKeyColumn(const MainState& state);
-// The key of the record shown, as stored in RecordKeys at RecordIndex (before any editing).
+// The key of the record shown, as stored in RecordKeys at RecordIndex (before any editing); a
+// record whose key column is NULL by its clause.
 RecordKey ShownRecordKey(const MainState& state);
 
 // The literal of a key value: bare when the key column is numeric, quoted when it holds text;

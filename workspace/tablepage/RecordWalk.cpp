@@ -18,10 +18,11 @@ using namespace platform::engine;
 
 namespace {
 
+// A record gone since it was found is named by the walk's caller, with the others left out.
 bool showAt(TablePageEnv& env, int index)
 {
     env.state.RecordIndex = index;
-    return ShowRecord(env);
+    return ShowRecord(env, FetchFailure::ErrorsReported);
 }
 
 } // namespace
@@ -84,7 +85,8 @@ public:
         std::vector<bool> certain(keys.size(), false);
         std::vector<int> sent;
         for (int k = 0; k < int(keys.size()); ++k)
-            if (kind_ != KeyKind::Clause || keys[k].startsWith(kClauseStart))
+            // A record whose key is NULL goes on its own, by its clause.
+            if ((kind_ != KeyKind::Clause || keys[k].startsWith(kClauseStart)) && !IsNullKeyEntry(keys[k]))
                 sent.push_back(k);
         if (!sent.empty()) {
             // A link found lost is made again by the next statement: the batch is tried once more.
@@ -338,8 +340,14 @@ FoundRecordsRead ReadFoundRecords(TablePageEnv& env, RecordTexts& texts,
         return result;
     BatchReader reader(env, texts, make);
     batchSize = std::max(1, reader.clauses() ? std::min(batchSize, kStoredClauseBatch) : batchSize);
-    for (int start = 0; start < count; start += batchSize) {
-        const int end = std::min(count, start + batchSize);
+    for (int start = 0, end = 0; start < count; start = end) {
+        // Clauses holding long texts go fewer to a statement, which writes each of them three times.
+        end = start + 1;
+        for (qsizetype chars = keys[start].size(); end < std::min(count, start + batchSize); ++end) {
+            chars += keys[end].size();
+            if (reader.clauses() && chars > kStoredClauseBatchChars)
+                break;
+        }
         QHash<QString, int> place;
         std::vector<QString> distinct;
         for (int i = start; i < end; ++i)
@@ -379,8 +387,8 @@ void ShowLastFoundRecord(TablePageEnv& env, const FoundRecordsRead& read)
     if (count == 0)
         return;
     env.state.RecordIndex = count - 1;
-    const bool reported = !read.unread.empty() && read.unread.back().index == count - 1
-                          && !read.unread.back().reason.isEmpty();
+    // The read's own message names it already.
+    const bool reported = !read.unread.empty() && read.unread.back().index == count - 1;
     ShowRecord(env, reported ? FetchFailure::Silent : FetchFailure::Reported);
 }
 
@@ -400,7 +408,9 @@ QString UnreadRecordsMessage(const std::vector<UnreadRecord>& unread, int found,
         } else {
             for (std::size_t r = i; r <= j; ++r) {
                 const UnreadRecord& u = unread[r];
-                const QString key = u.key.startsWith(kClauseStart) ? u.key : QStringLiteral("key ") + u.key;
+                const QString key = u.key.startsWith(kClauseStart) ? u.key
+                                    : IsNullKeyEntry(u.key)       ? QStringLiteral("key NULL")
+                                                                  : QStringLiteral("key ") + u.key;
                 text += QStringLiteral("\r\nRecord %1 (%2): ").arg(u.index + 1).arg(key)
                         + (u.reason.isEmpty() ? QStringLiteral("its key selects no row any more: the record was changed "
                                                                "or removed since it was found.")

@@ -35,6 +35,8 @@ struct FoundRecordsRead {
 // Keys to a statement; stored clauses, being whole conditions, go fewer to a statement.
 constexpr int kFoundRecordBatch = 1000;
 constexpr int kStoredClauseBatch = 250;
+// At most this many characters of stored clauses to a statement (one clause, however long, goes).
+constexpr qsizetype kStoredClauseBatchChars = 256 * 1024;
 
 // Reads the row of every found record, in key order, batchSize keys to a statement (at most
 // kStoredClauseBatch stored clauses): the row

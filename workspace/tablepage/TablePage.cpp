@@ -58,6 +58,12 @@ int creationOrder(const QWidget* w)
     return order ? *order : 0;
 }
 
+PerWidget<bool>& generatedControls()
+{
+    static PerWidget<bool> generated;
+    return generated;
+}
+
 QWidget* pageOf(Ui::TForm_Main& ui) { return ui.ScrollBox->widget(); }
 
 template <class T>
@@ -162,6 +168,12 @@ QString FieldTypeName(int FieldType)
     }
 }
 
+bool HoldsGeneratedColumn(const QWidget* Control)
+{
+    const bool* generated = Control ? generatedControls().find(Control) : nullptr;
+    return generated && *generated;
+}
+
 QList<QWidget*> PageControls(Ui::TForm_Main& ui)
 {
     QWidget* page = pageOf(ui);
@@ -262,6 +274,9 @@ void BuildTablePage(TablePageEnv& env)
         } rowIdOff{state};
         ColumnListLoader(state, env.sources).LoadFieldObjects(state.CurrentTable, state.ColumnList);
     }
+    // A unique column the database declares serves as a configured one would.
+    if (state.UniqueColumn.isEmpty())
+        state.UniqueColumn = PageUniqueColumn(state);
 
     ui.MenuItem_AllowLowerCase->setVisible(true);
     const bool allowLower = ui.MenuItem_AllowLowerCase->isChecked();
@@ -345,6 +360,11 @@ void BuildTablePage(TablePageEnv& env)
             default:
                 break;
             }
+            if (O->IsGenerated && edit->FieldType != ftAutoInc) {
+                // Shown as the key is: the database gives its value.
+                generatedControls()[edit] = true;
+                setBase(edit, btnFace());
+            }
             edit->setGeometry(X + 110, Y, w, kEditHeight);
             if (!state.UniqueColumn.isEmpty() && edit->FieldName.toLower() == state.UniqueColumn.toLower())
                 state.UniqueControl = edit;
@@ -363,6 +383,10 @@ void BuildTablePage(TablePageEnv& env)
             O->ControlTop = Y;
             memo->setReadOnly(true);
             setBase(memo, QApplication::palette().color(QPalette::Base));
+            if (O->IsGenerated) {
+                generatedControls()[memo] = true;
+                setBase(memo, btnFace());
+            }
             memo->setGeometry(X + 110, Y, 700, state.MemoHeight);
             memo->setMaxLengthLimit(2147483647);
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -382,6 +406,8 @@ void BuildTablePage(TablePageEnv& env)
             O->ControlTop = Y + 8;
             image->setAutoSize(false);
             image->setCenter(true);
+            if (O->IsGenerated)
+                generatedControls()[image] = true;
             Y += 21 + 10;
             image->show();
 
@@ -453,11 +479,13 @@ void SetPageReadOnly(Ui::TForm_Main& ui)
 void SetPageEditable(MainState& state, Ui::TForm_Main& ui)
 {
     for (QWidget* w : PageControls(ui)) {
+        // The key and the columns the database computes can be searched on, but are never typed
+        // for adding or updating.
+        const bool computed = HoldsGeneratedColumn(w) && !state.InQueryMode;
         if (auto* memo = qobject_cast<TBVMemo*>(w))
-            memo->setReadOnly(false);
+            memo->setReadOnly(computed);
         else if (auto* edit = qobject_cast<TBVMaskEdit*>(w))
-            // The key can be searched on but is never typed for adding or updating.
-            edit->setReadOnly(edit->FieldType == ftAutoInc && !state.InQueryMode);
+            edit->setReadOnly(computed || (edit->FieldType == ftAutoInc && !state.InQueryMode));
     }
 }
 

@@ -55,6 +55,10 @@ void ResetImagePositions(MainState& state, Ui::TForm_Main& ui);
 void MoveControlsBelow(Ui::TForm_Main& ui, QWidget* Control);
 void FitImageFrame(Ui::TForm_Main& ui, QWidget* Control);
 
+// True for the data control of a column the database computes (TFieldObject::IsGenerated): it is
+// read-only but for criteria, like the key, and no INSERT or UPDATE of the page writes it.
+bool HoldsGeneratedColumn(const QWidget* Control);
+
 // The page's controls in the order they were made.
 QList<QWidget*> PageControls(Ui::TForm_Main& ui);
 // Sizes the scroll box's contents to hold every control of the page.

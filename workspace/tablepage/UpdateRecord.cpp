@@ -13,6 +13,7 @@
 #include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/LongText.h"
 #include "workspace/PageControl.h"
+#include "workspace/tablepage/RecordClause.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/RecordStatements.h"
 #include "workspace/tablepage/ShownValues.h"
@@ -52,12 +53,13 @@ bool hasLiteral(const TBVMaskEdit* edit)
     }
 }
 
-// The edits an update writes: those the user changed, of a type with a literal, but the key and
-// the no-update column. Whatever else the page shows stays as stored.
+// The edits an update writes: those the user changed, of a type with a literal, but the key, the
+// columns the database computes and the no-update column. Whatever else the page shows stays as
+// stored.
 bool writesChange(const TBVMaskEdit* edit, const QString& NoUpdateField)
 {
-    return edit && edit->FieldType != ftAutoInc && !isNoUpdate(edit, NoUpdateField) && hasLiteral(edit)
-           && ChangedByUser(edit);
+    return edit && edit->FieldType != ftAutoInc && !HoldsGeneratedColumn(edit) && !isNoUpdate(edit, NoUpdateField)
+           && hasLiteral(edit) && ChangedByUser(edit);
 }
 
 const QString kNothingStored = QStringLiteral("Nothing was stored: the record is as it was before the update.");
@@ -118,6 +120,25 @@ int RowsMeant(Query& query, const QString& Table, const RecordKey& Key, const QS
     return Key.kind == KeyKind::Clause ? ConfirmIdenticalRows(query, Table, Key.value, Action) : 1;
 }
 
+// The entry of RecordKeys that finds the record with Key once the page's values are written: the
+// unique value as typed, the clause of the values written where the record is known by them, or by
+// its clause where its unique value is NULL.
+QString writtenEntry(const MainState& s, const RecordKey& Key, const QString& NoUpdateField,
+                     const QList<QWidget*>& Controls)
+{
+    QString clause = RebuiltRecordClause(NoUpdateField, Controls, KeyPartColumns(s.ColumnList));
+    if (clause.isEmpty())
+        clause = Key.value;
+    if (PageKeyKind(s) == KeyKind::Unique) {
+        auto* unique = qobject_cast<TBVMaskEdit*>(s.UniqueControl);
+        if (unique && ChangedByUser(unique))
+            return IsNullMarker(unique->Hint) ? NullKeyEntry(clause) : unique->text();
+    }
+    if (IsNullKeyEntry(Key.entry))
+        return NullKeyEntry(clause);
+    return Key.kind == KeyKind::Clause ? clause : Key.entry;
+}
+
 } // namespace
 
 QString NoUpdateFieldOf(const MainState& state, const QString& Table)
@@ -163,22 +184,31 @@ QStringList UpdateStatementLines(const QString& Table, const QString& NoUpdateFi
     return lines;
 }
 
-QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls)
+QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls, const QStringList& KeyParts)
 {
-    QStringList parts;
+    std::vector<ClauseTerm> terms;
     for (QWidget* w : Controls) {
-        auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (!edit || edit->FieldType == ftAutoInc)
-            continue;
-        if (writesChange(edit, NoUpdateField)) {
-            // Date-times never select.
-            if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
-                parts << MatchCondition(edit, EditLiteral(edit));
-        } else if (const QString stored = StoredCondition(edit); !stored.isEmpty()) {
-            parts << stored;
+        if (auto* edit = qobject_cast<TBVMaskEdit*>(w)) {
+            // A computed value may change with those written: it selects nothing.
+            if (edit->FieldType == ftAutoInc || HoldsGeneratedColumn(edit))
+                continue;
+            QString condition;
+            if (writesChange(edit, NoUpdateField)) {
+                // Date-times never select.
+                if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
+                    condition = MatchCondition(edit, EditLiteral(edit));
+            } else {
+                condition = StoredCondition(edit);
+            }
+            terms.push_back({edit->FieldName.toLower(), condition});
+        } else if (auto* memo = qobject_cast<TBVMemo*>(w); memo && !HoldsGeneratedColumn(memo)) {
+            // The text the update writes, or the one stored.
+            const bool written = (NoUpdateField.isEmpty() || memo->FieldName.toUpper() != NoUpdateField)
+                                 && ChangedByUser(memo);
+            terms.push_back({memo->FieldName.toLower(), written ? WrittenLongTextCondition(memo) : StoredCondition(memo)});
         }
     }
-    return parts.isEmpty() ? QString() : QStringLiteral("WHERE ") + parts.join(QStringLiteral(" AND "));
+    return RecordClauseOf(terms, KeyParts);
 }
 
 bool UpdateShownRecord(TablePageEnv& env)
@@ -195,28 +225,21 @@ bool UpdateShownRecord(TablePageEnv& env)
     const QList<QWidget*> controls = PageControls(ui);
 
     // A number no column can hold, and a text the drivers would cut at a NUL, are refused before
-    // anything is written.
+    // anything is written; the field keeps the focus.
     for (QWidget* w : controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
         if (writesChange(edit, noUpdate) && !IsNullMarker(edit->Hint)
-            && (RefuseNumberOutOfRange(edit) || RefuseNulCharacter(edit))) {
-            ShowRecord(env);
+            && (RefuseNumberOutOfRange(edit) || RefuseNulCharacter(edit)))
             return false;
-        }
     }
-    for (TBVMemo* memo : MemosToStore(controls, noUpdate, true)) {
-        if (RefuseNulCharacter(memo)) {
-            ShowRecord(env);
+    for (TBVMemo* memo : MemosToStore(controls, noUpdate, true))
+        if (RefuseNulCharacter(memo))
             return false;
-        }
-    }
 
-    // Refused, it ends as a refused UPDATE does: nothing written, the stored record shown again.
+    // Declined, nothing is written and the values stay as typed.
     const int meant = RowsMeant(query, s.CurrentTable, key, QStringLiteral("change"));
-    if (meant == 0) {
-        ShowRecord(env);
+    if (meant == 0)
         return false;
-    }
 
     // Values, long text and pictures go in one statement under the condition that was counted, so
     // that it writes no row but those: a second statement under the values just written could
@@ -226,15 +249,6 @@ bool UpdateShownRecord(TablePageEnv& env)
     if (lines.isEmpty()) {
         ShowRecord(env);  // nothing changed, nothing sent
         return true;
-    }
-
-    // The key the record has once its values are written.
-    RecordKey written = key;
-    if (key.kind == KeyKind::Unique && s.UniqueControl && ChangedByUser(s.UniqueControl)) {
-        written.value = s.UniqueControl->text();
-    } else if (key.kind == KeyKind::Clause) {
-        if (const QString clause = RebuiltRecordClause(noUpdate, controls); !clause.isEmpty())
-            written.value = clause;
     }
 
     QString failure;
@@ -255,26 +269,30 @@ bool UpdateShownRecord(TablePageEnv& env)
         if (failure.isEmpty() && !noneMet)
             failure = write.commit(s.CurrentTable, QStringLiteral("U"));
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        // The transaction could not be opened (the link is lost and cannot be made again).
+        failure = DmlFailureText(s.CurrentTable, QStringLiteral("U"), QString::fromUtf8(error.what()),
+                                 lines.join(QStringLiteral("\r\n")));
     }
+    // Nothing stored: the values stay as typed, in update mode, to be tried again or given up
+    // with Esc; the page is not read again (a second failure would only say the same again).
     if (noneMet) {
-        // Nothing to show again: the page keeps what the user typed, as no stored record.
         AppMessageDlg(ChangedByAnotherUser(QStringLiteral("U")), mtError, mbOK);
-        s.RecordShown = false;
-        setStatus(env, PageStatusText(s, true, GetConnectionText(s, ui.StatusBar)));
         return false;
     }
     if (!failure.isEmpty()) {
         ReportNothingStored(failure, kNothingStored);
-    } else if (key.kind == KeyKind::Clause) {
-        // Every entry that selected one of the rows written now selects them by their values.
-        std::replace(s.RecordKeys.begin(), s.RecordKeys.end(), key.value, written.value);
-    } else if (key.kind == KeyKind::Unique) {
-        s.RecordKeys[s.RecordIndex] = written.value;
+        return false;
     }
-    // The page shows what is stored.
+
+    // Every entry that selected the row written now selects it by what it holds.
+    const QString entry = writtenEntry(s, key, noUpdate, controls);
+    if (key.kind == KeyKind::Clause)
+        std::replace(s.RecordKeys.begin(), s.RecordKeys.end(), key.entry, entry);
+    else
+        s.RecordKeys[s.RecordIndex] = entry;
+    // The page shows what is stored, the values the database computes with them.
     ShowRecord(env);
-    return failure.isEmpty();
+    return true;
 }
 
 void BitBtn_RemoveClick(TablePageEnv& env, QObject*)
@@ -302,37 +320,51 @@ void BitBtn_RemoveClick(TablePageEnv& env, QObject*)
     }
     setStatus(env, QStringLiteral("Deleting Record"));
 
-    bool deleted = false;
+    QString failure;
+    bool noneMet = false;
+    const QStringList lines{QStringLiteral("DELETE FROM ") + QuoteTableName(s.CurrentTable), KeyCondition(s, key)};
     try {
         RecordWrite write(env.databaseName);
         query.close();
         query.sql().clear();
-        query.sql() << QStringLiteral("DELETE FROM ") + QuoteTableName(s.CurrentTable) << KeyCondition(s, key);
-        if (ExecuteDml(query, s.CurrentTable, QStringLiteral("D"))) {
-            const int affected = query.rowsAffected();
-            QString failure;
-            if (affected == 0)
-                AppMessageDlg(ChangedByAnotherUser(QStringLiteral("D")), mtError, mbOK);
-            else if (affected > meant)
-                failure = TooManyRowsFailure(affected, meant, s.CurrentTable, QStringLiteral("D"),
-                                             query.sql().join(QStringLiteral("\r\n")));
-            else
-                failure = write.commit(s.CurrentTable, QStringLiteral("D"));
-            deleted = affected != 0 && failure.isEmpty();
-            if (!failure.isEmpty())
-                ReportNothingStored(failure, QStringLiteral("Nothing was deleted."));
-        }
+        query.sql() << lines;
+        failure = RunDml(query, s.CurrentTable, QStringLiteral("D"));
+        const int affected = query.rowsAffected();
         query.close();
+        if (failure.isEmpty() && affected == 0)
+            noneMet = true;
+        else if (failure.isEmpty() && affected > meant)
+            failure = TooManyRowsFailure(affected, meant, s.CurrentTable, QStringLiteral("D"),
+                                         lines.join(QStringLiteral("\r\n")));
+        else if (failure.isEmpty())
+            failure = write.commit(s.CurrentTable, QStringLiteral("D"));
     } catch (const std::exception& error) {
-        AppMessageDlg(QString::fromUtf8(error.what()), mtError, mbOK);
+        // The transaction could not be opened (the link is lost and cannot be made again).
+        failure = DmlFailureText(s.CurrentTable, QStringLiteral("D"), QString::fromUtf8(error.what()),
+                                 lines.join(QStringLiteral("\r\n")));
     }
+    if (noneMet) {
+        AppMessageDlg(ChangedByAnotherUser(QStringLiteral("D")), mtError, mbOK);
+        // The page shows what is stored now, or says that the record is gone; the message said why.
+        ShowRecord(env, FetchFailure::Silent);
+        SetButtons(s, ui);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        // The record is as it was and the page still shows it: it is not read again.
+        ReportNothingStored(failure, QStringLiteral("Nothing was deleted."));
+        setStatus(env, RecordStatusText(s, GetConnectionText(s, ui.StatusBar)));
+        SetButtons(s, ui);
+        return;
+    }
+
     // The entry goes only with its record; for values shared by several rows, every entry that
     // selected one of them goes too.
-    if (deleted && key.kind == KeyKind::Clause) {
-        const int before = int(s.RecordKeys.mid(0, s.RecordIndex).count(key.value));
-        s.RecordKeys.removeAll(key.value);
+    if (key.kind == KeyKind::Clause) {
+        const int before = int(s.RecordKeys.mid(0, s.RecordIndex).count(key.entry));
+        s.RecordKeys.removeAll(key.entry);
         s.RecordIndex -= before;
-    } else if (deleted) {
+    } else {
         s.RecordKeys.removeAt(s.RecordIndex);
     }
 

@@ -16,13 +16,14 @@ QString NoUpdateFieldOf(const MainState& state, const QString& Table);
 
 // Writes what the user changed on the page (values, pictures, long text) to the shown record as
 // one statement, and shows the record again from the database. Nothing changed: nothing is sent.
-// False when nothing was stored (the failure reported with a sentence that says so; when the
-// record was changed or removed by another user, the page keeps what was typed), or when the
-// user declined to change every row that holds the same values as a key-less record.
+// False when nothing was stored: a number no column holds, the user declined to change every row
+// that holds the same values as a key-less record, or the statement failed or met no row (reported
+// with a sentence that says so); the page then keeps what was typed and is not read again.
 bool UpdateShownRecord(TablePageEnv& env);
 
 // Asks, deletes the shown record and shows the one that takes its place. A DELETE that meets no
-// row, or more than meant, deletes nothing and leaves the record in the list.
+// row, or more than meant, or fails, deletes nothing and leaves the record in the list; the page
+// is read again only when another user changed or removed the record.
 void BitBtn_RemoveClick(TablePageEnv& env, QObject* Sender);
 
 // The UPDATE lines for the edits the user changed and the long text and pictures in Long, in
@@ -31,6 +32,7 @@ void BitBtn_RemoveClick(TablePageEnv& env, QObject* Sender);
 QStringList UpdateStatementLines(const QString& Table, const QString& NoUpdateField, const QList<QWidget*>& Controls,
                                  const QString& KeyCondition, const LongValues& Long = {});
 // The clause that finds a key-less record again once the changes are written: the stored value of
-// each column, the written value of each changed one (date-times select nothing). Empty when no
-// part is left.
-QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls);
+// each column, long text included, the written value of each changed one (date-times select
+// nothing); only those of KeyParts when each holds a value. Empty when no part is left.
+QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls,
+                            const QStringList& KeyParts = {});

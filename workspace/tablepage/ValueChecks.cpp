@@ -182,7 +182,9 @@ void ValidateDateTime(TablePageEnv&, TBVMaskEdit* Control)
 void ValidateFieldOnExit(TablePageEnv& env, QWidget* Sender)
 {
     auto* edit = qobject_cast<TBVMaskEdit*>(Sender);
-    if (!edit || !(env.state.InAddMode || env.state.InUpdateMode) || isNullMarker(edit->Hint))
+    // A column the database computes takes nothing typed: there is nothing to check.
+    if (!edit || !(env.state.InAddMode || env.state.InUpdateMode) || isNullMarker(edit->Hint)
+        || HoldsGeneratedColumn(edit))
         return;
     // A value left as stored is not written, whatever it looks like (a date SQLite keeps as
     // "14.03.2019", an integer past 32 bits in a small-integer column).
@@ -262,7 +264,9 @@ void DataControlKeyDown(TablePageEnv& env, QWidget* Sender, int Key, Qt::Keyboar
         return;
     QString& marker = edit ? edit->Hint : memo->Hint;
     const MainState& s = env.state;
-    if (s.InAddMode || s.InUpdateMode || s.InQueryMode) {
+    // A field the mode keeps read-only (the key, a column the database computes) takes no typing.
+    const bool readOnly = edit ? edit->isReadOnly() : memo->isReadOnly();
+    if ((s.InAddMode || s.InUpdateMode || s.InQueryMode) && !readOnly) {
         const bool ctrl = Shift.testFlag(Qt::ControlModifier);
         const bool modifierOnly = Key == Qt::Key_Control || Key == Qt::Key_Shift || Key == Qt::Key_Alt
                                   || Key == Qt::Key_Meta || Key == Qt::Key_AltGr;
@@ -293,7 +297,7 @@ void SetEditFocus(TablePageEnv& env)
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
         if (!edit)
             continue;
-        if (!env.state.InQueryMode && env.state.KeyControl && edit == env.state.KeyControl)
+        if (!env.state.InQueryMode && ((env.state.KeyControl && edit == env.state.KeyControl) || HoldsGeneratedColumn(edit)))
             continue;
         edit->setFocus();
         return;

@@ -281,6 +281,36 @@ void MenuItem_CreateDBASCIIClick(TForm_Main& form)
     ReportUnreadRecords(read->unread, int(s.RecordKeys.size()), QStringLiteral("written"));
 }
 
+namespace {
+
+// The places of the column line's items that name one of Generated (lower-cased names).
+std::vector<bool> computedPlaces(const QString& columnLine, const QSet<QString>& Generated)
+{
+    std::vector<bool> places;
+    if (Generated.isEmpty())
+        return places;
+    for (const QString& item : SplitDelimitedLine(columnLine).value_or(QStringList())) {
+        const std::optional<QString> name = ColumnNameOfItem(item);
+        places.push_back(name && Generated.contains(name->toLower()));
+    }
+    return places;
+}
+
+// Items without those at the places given; a line of another length as it is (its INSERT then
+// fails with the database's message, as any line that does not fit the columns does).
+QStringList withoutPlaces(const QStringList& items, const std::vector<bool>& places)
+{
+    if (places.size() != std::size_t(items.size()))
+        return items;
+    QStringList kept;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!places[std::size_t(i)])
+            kept << items.at(i);
+    return kept;
+}
+
+} // namespace
+
 void MenuItem_FromScreenClick(TForm_Main& form)
 {
     MainState& s = form.state();
@@ -303,13 +333,17 @@ void MenuItem_FromScreenClick(TForm_Main& form)
             return;
         }
         platform::engine::Database* database = platform::engine::Session::instance().findDatabase(form.Query.databaseName());
+        // A column the database computes takes no value (an export writes it like any other):
+        // it is left out with the values at its place.
+        const std::vector<bool> computed = computedPlaces(lines.first(), GeneratedColumns(form.Query, s.ImportTable));
+        const QStringList names = withoutPlaces(columns.items, computed);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const DelimitedLine row = ReadValueLine(lines[i]);
             if (!row.error.isEmpty()) {
                 AppMessageDlg(QStringLiteral("Line %1: ").arg(i + 1) + row.error, mtError, mbOK);
                 continue;
             }
-            const QString insert = DelimitedInsertStatement(s.ImportTable, columns.items, row.items);
+            const QString insert = DelimitedInsertStatement(s.ImportTable, names, withoutPlaces(row.items, computed));
             // A value the line quotes is checked as quotes, not as the database reads them: where
             // a backslash escapes, 'a\' runs on into the next value and could end the INSERT.
             if (database && CountStatements(insert, *database) != StatementCount::One) {

@@ -72,6 +72,41 @@ QString CopyRow::values() const
     return out;
 }
 
+void LeaveOutColumns(QStringList& Columns, std::vector<CopyRow>& Rows, const QSet<QString>& Computed)
+{
+    std::vector<bool> out;
+    bool any = false;
+    for (const QString& c : Columns) {
+        out.push_back(Computed.contains(c.toLower()));
+        any = any || out.back();
+    }
+    if (!any)
+        return;
+    QStringList kept;
+    for (qsizetype i = 0; i < Columns.size(); ++i)
+        if (!out[std::size_t(i)])
+            kept << Columns.at(i);
+    Columns = kept;
+    for (CopyRow& row : Rows) {
+        CopyRow left;
+        for (std::size_t i = 0; i < row.items.size() && i < out.size(); ++i) {
+            if (out[i])
+                continue;
+            CopyItem item = row.items[i];
+            bool isBlob = false;
+            const int blob = item.quoteForTarget || !item.text.startsWith(QLatin1String(":blob"))
+                                 ? 0
+                                 : item.text.mid(5).toInt(&isBlob);
+            if (isBlob && blob >= 1 && std::size_t(blob) <= row.blobs.size()) {
+                left.blobs.push_back(row.blobs[std::size_t(blob - 1)]);
+                item.text = QStringLiteral(":blob%1").arg(left.blobs.size());
+            }
+            left.items.push_back(std::move(item));
+        }
+        row = std::move(left);
+    }
+}
+
 QString CopyFieldLiteral(const Field& field)
 {
     // The same literal as from the value's text, without a parse and two locale formats per
@@ -455,6 +490,8 @@ bool TForm_Copy::copyTable(const QString& T)
         return false;
     }
     Label_Database->setText(QStringLiteral("DATABASE : ") + BVComboBox_To->currentText());
+    // The columns the target computes take no value.
+    LeaveOutColumns(columns, rows, GeneratedColumns(Query_SQL, T));
 
     // The target's rows are replaced in one transaction: it ends with the copied rows, or, when
     // the copy of the table fails, with its old rows.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -57,6 +58,11 @@ struct CopyRow {
     // The items joined by ",", each text quoted for the database connected now.
     QString values() const;
 };
+
+// Leaves the columns named in Computed (lower-cased names: those the target computes and takes no
+// value for) out of Columns and out of every row, whose ":blobN" markers are numbered again for
+// the bytes left.
+void LeaveOutColumns(QStringList& Columns, std::vector<CopyRow>& Rows, const QSet<QString>& Computed);
 
 class TForm_Copy : public QDialog {
     Q_OBJECT

@@ -419,8 +419,13 @@ QString TForm_List::KeyListText(const QStringList& keys) const
     const int type = KeyFieldName == QLatin1String("rowid") ? ftAutoInc : keyColumnType();
     QStringList items;
     items.reserve(keys.size());
-    for (const QString& key : keys)
-        items << (oracleRowId ? SqlLiteral(ftString, key) : KeyValueLiteral(type, key));
+    for (const QString& key : keys) {
+        // A record whose key is NULL has no key to list it by: NULL matches no key.
+        if (IsNullKeyEntry(key))
+            items << QStringLiteral("NULL");
+        else
+            items << (oracleRowId ? SqlLiteral(ftString, key) : KeyValueLiteral(type, key));
+    }
     return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
@@ -526,9 +531,15 @@ void TForm_List::afterMouseRelease()
     // Without the key among the columns the grid cannot say which records it shows.
     if (!KeyList || KeyGridColumn < 0)
         return;
+    // The records the grid cannot list (their key is NULL) stay found, after those it lists.
+    QStringList unlisted;
+    for (const QString& key : *KeyList)
+        if (IsNullKeyEntry(key))
+            unlisted << key;
     KeyList->clear();
     for (int r = 0; r < model_.rowCount(); ++r)
         *KeyList << model_.cell(r, KeyGridColumn);
+    *KeyList << unlisted;
 }
 
 void TForm_List::setFixedColumns(int count) { fixed_->setCount(count); }

@@ -275,15 +275,8 @@ TEST_F(ConfigureWindow, SaveDeleteAndClose)
     EXPECT_FALSE(ini.readString("DATABASES", "ARCHIVE", "").isEmpty());
     EXPECT_EQ(u().MComboBox_Select->findText(QStringLiteral("ARCHIVE 2")), -1) << "listed only when opened again";
 
-    // Missing description or data source: nothing happens.
-    QByteArray before = iniBytes();
-    u().MMaskEdit_DataSource->clear();
-    QTest::mouseClick(u().Button_Apply, Qt::LeftButton);
-    EXPECT_EQ(iniBytes(), before);
-    EXPECT_TRUE(messages.isEmpty());
-
     // A "|" or a line break is refused with the field named; nothing is written.
-    u().MMaskEdit_DataSource->setText(QStringLiteral("arch"));
+    QByteArray before = iniBytes();
     u().MMaskEdit_Password->setText(QStringLiteral("pa|ss"));
     QTest::mouseClick(u().Button_Apply, Qt::LeftButton);
     EXPECT_EQ(iniBytes(), before);
@@ -313,6 +306,58 @@ TEST_F(ConfigureWindow, SaveDeleteAndClose)
     QTest::mouseClick(u().Button_Cancel, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(iniBytes(), before);
+}
+
+// Save without a type, a description or a data source names what is missing, writes nothing, keeps
+// everything typed and puts the focus on the first field to fill.
+TEST_F(ConfigureWindow, SaveNamesWhatIsMissing)
+{
+    struct Case {
+        const char *type, *desc, *source;
+        QString message;
+        const char* focus;
+    } cases[] = {
+        {"", "MY DB", "my_dsn", "The field \"Database Type\" is empty.\nFill it in and save again; nothing was saved.",
+         "MComboBox_DBType"},
+        {"ACCESS", "", "my_dsn", "The field \"Database Description\" is empty.\nFill it in and save again; nothing was saved.",
+         "MMaskEdit_DBDesc"},
+        {"ACCESS", "MY DB", "", "The field \"Data Source\" is empty.\nFill it in and save again; nothing was saved.",
+         "MMaskEdit_DataSource"},
+        {"", "MY DB", "", "The fields \"Database Type\" and \"Data Source\" are empty.\nFill them in and save again; "
+                          "nothing was saved.",
+         "MComboBox_DBType"},
+        {"", "", "", "The fields \"Database Type\", \"Database Description\" and \"Data Source\" are empty.\nFill them "
+                     "in and save again; nothing was saved.",
+         "MComboBox_DBType"},
+    };
+    open();
+    const QByteArray before = iniBytes();
+    for (const Case& c : cases) {
+        pickType(QString::fromLatin1(c.type));
+        u().MMaskEdit_DBDesc->setText(QString::fromLatin1(c.desc));
+        u().MMaskEdit_DataSource->setText(QString::fromLatin1(c.source));
+        u().MMaskEdit_UserName->setText(QStringLiteral("typed user"));
+        u().MMaskEdit_Password->setText(QStringLiteral("typed secret"));
+        const QStringList typed = shown();
+        messages.clear();
+        window->activateWindow();
+        QTest::mouseClick(u().Button_Apply, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1) << c.focus;
+        EXPECT_EQ(messages[0].toStdString(), c.message.toStdString());
+        EXPECT_EQ(shown(), typed) << c.focus;
+        EXPECT_EQ(iniBytes(), before) << c.focus;
+        EXPECT_EQ(window->focusWidget()->objectName(), QString::fromLatin1(c.focus));
+    }
+
+    // Filled in, the same entry is saved.
+    pickType(QStringLiteral("ACCESS"));
+    u().MMaskEdit_DBDesc->setText(QStringLiteral("MY DB"));
+    u().MMaskEdit_DataSource->setText(QStringLiteral("my_dsn"));
+    messages.clear();
+    QTest::mouseClick(u().Button_Apply, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(platform::IniFile(kIni).readString("DATABASES", "MY DB", ""),
+              QStringLiteral("ACCESS|MY DB|my_dsn|typed user|typed secret|||||"));
 }
 
 // A new file, and an existing one that others could read, are private once they hold a password.

@@ -355,6 +355,71 @@ TEST_P(EngineOnDriver, TableNamesOwnerQualified)
     exec(QStringLiteral("DROP VIEW et_names_v"));
 }
 
+// MariaDB's driver lists the tables of every database the login may read: only those of the
+// connected database are offered, the names the page can open.
+TEST(EngineTableNames, OnlyTheConnectedDatabasesOnMariaDB)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    testsupport::mariaExec(QStringLiteral("CREATE DATABASE IF NOT EXISTS qv_engine_elsewhere;"
+                                          "CREATE TABLE IF NOT EXISTS qv_engine_elsewhere.et_elsewhere (id INTEGER);"
+                                          "GRANT SELECT ON qv_engine_elsewhere.* TO '%1'@'%';"
+                                          "DROP TABLE IF EXISTS et_here; CREATE TABLE et_here (id INTEGER)")
+                               .arg(m.user));
+    Database db;
+    db.setDatabaseName(QStringLiteral("engine_names_maria"));
+    db.setAliasName(m.dsn);
+    db.params() << QStringLiteral("user name=") + m.user << QStringLiteral("password=") + m.password;
+    db.setConnected(true);
+    QStringList names;
+    Session::instance().getTableNames(db.databaseName(), QStringLiteral("*.*"), false, false, names);
+    EXPECT_TRUE(names.contains(QStringLiteral("et_here"))) << names.join(u',').toStdString();
+    // Neither another database's nor the server's own (performance_schema.global_status).
+    EXPECT_FALSE(names.contains(QStringLiteral("et_elsewhere"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("global_status"))) << names.join(u',').toStdString();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_here"));
+}
+
+// MariaDB counts the rows an UPDATE changed unless the client asks for those it found: the engine
+// asks, so a row updated to the values it holds counts, as on the other databases; also for a
+// password that a connection string must put in braces.
+TEST(EngineRowsAffected, AnUpdateCountsTheRowsItFindsOnMariaDB)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    const QString password = QStringLiteral("a;b}c=d");
+    testsupport::mariaExec(QStringLiteral("CREATE USER IF NOT EXISTS 'qv_engine_braced'@'%';"
+                                          "ALTER USER 'qv_engine_braced'@'%' IDENTIFIED BY '%1';"
+                                          "GRANT ALL PRIVILEGES ON %2.* TO 'qv_engine_braced'@'%';"
+                                          "DROP TABLE IF EXISTS et_found; CREATE TABLE et_found (id INTEGER, v VARCHAR(10));"
+                                          "INSERT INTO et_found VALUES (1, 'a'), (2, 'b'), (3, 'b')")
+                               .arg(password, m.database));
+    const struct {
+        QString dsn, user, password;
+    } logins[] = {{m.dsn, m.user, m.password}, {m.dsnNoBackslashEscapes, m.user, m.password},
+                  {m.dsn, QStringLiteral("qv_engine_braced"), password}};
+    for (const auto& login : logins) {
+        SCOPED_TRACE((login.dsn + u' ' + login.user).toStdString());
+        Database db;
+        db.setDatabaseName(QStringLiteral("engine_found_rows"));
+        db.setAliasName(login.dsn);
+        db.params() << QStringLiteral("user name=") + login.user << QStringLiteral("password=") + login.password;
+        db.setConnected(true);
+        Query q;
+        q.setDatabaseName(db.databaseName());
+        q.sql() << QStringLiteral("UPDATE et_found SET v = 'b' WHERE id >= 2");
+        q.execSQL();
+        EXPECT_EQ(q.rowsAffected(), 2);
+        q.sql().clear();
+        q.sql() << QStringLiteral("UPDATE et_found SET v = v WHERE id = 9");
+        q.execSQL();
+        EXPECT_EQ(q.rowsAffected(), 0);
+    }
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_found"));
+}
+
 TEST_P(EngineOnDriver, TableReadsRowsOnlyWhenAsked)
 {
     recreate(QStringLiteral("et_table"), QStringLiteral("id integer, v varchar(10)"),

@@ -36,7 +36,7 @@ using platform::modal::Answer;
 using platform::modal::Kind;
 using platform::modal::Request;
 
-enum class Backend { SQLite, PostgreSQL };
+enum class Backend { SQLite, PostgreSQL, MariaDB };
 
 struct Asked {
     Kind kind;
@@ -51,6 +51,10 @@ protected:
             QV_REQUIRE_PG();
             const auto& pg = testsupport::pg();
             connect(pg.dsn, pg.user, pg.password);
+        } else if (GetParam() == Backend::MariaDB) {
+            QV_REQUIRE_MARIA();
+            const auto& m = testsupport::maria();
+            connect(m.dsn, m.user, m.password);
         } else {
             connect(testsupport::sqliteDsn(), {}, {});
         }
@@ -58,8 +62,11 @@ protected:
         ui.PageControl->setCurrentWidget(ui.TabSheet_CommandLine);
         ui.Memo_SQL->setFocus();
         QCoreApplication::processEvents();
+        // MariaDB compares text without regard to case unless told otherwise.
         exec({"DROP TABLE IF EXISTS sqlpage_people",
-              "CREATE TABLE sqlpage_people (id INTEGER, name VARCHAR(30), city VARCHAR(30))",
+              GetParam() == Backend::MariaDB
+                  ? "CREATE TABLE sqlpage_people (id INTEGER, name VARCHAR(30), city VARCHAR(30)) COLLATE utf8mb4_bin"
+                  : "CREATE TABLE sqlpage_people (id INTEGER, name VARCHAR(30), city VARCHAR(30))",
               "INSERT INTO sqlpage_people VALUES (1, 'Smith', 'Oslo')",
               "INSERT INTO sqlpage_people VALUES (2, 'Smith', NULL)",
               "INSERT INTO sqlpage_people VALUES (3, 'SMITH', 'Bergen')"});
@@ -278,13 +285,16 @@ TEST_P(CommandLine, EscEndsTheListingAtTheNextHundredRows)
 // several yields, so the rows read on the reader thread come out whole and in order.
 TEST_P(CommandLine, ListingTextOfEveryKindOfValue)
 {
-    const bool pg = GetParam() == Backend::PostgreSQL;
     const QString longText = QString(5000, QLatin1Char('x')) + QStringLiteral("\u00e9nd");
-    exec({"DROP TABLE IF EXISTS sqlpage_kinds",
-          pg ? "CREATE TABLE sqlpage_kinds (id INTEGER, name VARCHAR(30), amount DOUBLE PRECISION, born DATE, "
-               "stamp TIMESTAMP, notes TEXT)"
-             : "CREATE TABLE sqlpage_kinds (id INTEGER, name VARCHAR(30), amount DOUBLE, born DATE, stamp TIMESTAMP, "
-               "notes TEXT)",
+    const char* table[] = {
+        "CREATE TABLE sqlpage_kinds (id INTEGER, name VARCHAR(30), amount DOUBLE, born DATE, stamp TIMESTAMP, notes TEXT)",
+        "CREATE TABLE sqlpage_kinds (id INTEGER, name VARCHAR(30), amount DOUBLE PRECISION, born DATE, "
+        "stamp TIMESTAMP, notes TEXT)",
+        // MariaDB's TIMESTAMP starts in 1970.
+        "CREATE TABLE sqlpage_kinds (id INTEGER, name VARCHAR(30), amount DOUBLE, born DATE, stamp DATETIME, "
+        "notes TEXT)",
+    };
+    exec({"DROP TABLE IF EXISTS sqlpage_kinds", table[int(GetParam())],
           "INSERT INTO sqlpage_kinds VALUES (1, 'O''Hara', 2.5, '2024-02-29', '2001-02-03 04:05:06', 'short')",
           "INSERT INTO sqlpage_kinds VALUES (2, NULL, NULL, NULL, NULL, NULL)",
           "INSERT INTO sqlpage_kinds VALUES (3, 'a|b', -0.1, '0999-12-31', '1999-12-31 23:59:59.789', 'two\r\nlines')",
@@ -332,8 +342,13 @@ TEST_P(CommandLine, ListingTextOfEveryKindOfValue)
     exec({"DROP TABLE IF EXISTS sqlpage_kinds"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, CommandLine, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Databases, CommandLine,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::MariaDB),
+                         [](const auto& info) {
+                             return std::string(info.param == Backend::SQLite       ? "SQLite"
+                                                : info.param == Backend::PostgreSQL ? "PostgreSQL"
+                                                                                    : "MariaDB");
+                         });
 
 // The boxes' keys and the caret panel, on SQLite.
 class SqlBoxes : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/modal/Modal.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/FileLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,76 @@ TEST_F(TextEditor, PopupOpenAndSaveKeepLastSqlFile)
     EXPECT_EQ(seen[1].kind, Kind::MessageBox);
     EXPECT_TRUE(seen[1].text.contains(QStringLiteral("missing.txt"))) << seen[1].text.toStdString();
     EXPECT_EQ(ui.Memo_SQL->toPlainText(), QStringLiteral("SELECT 1\n\nFROM t"));
+}
+
+// A save that fails midway, on a full disk or past the file-size limit, keeps the file it would
+// have replaced byte for byte, leaves no new file behind, and says why.
+class FailedSave : public TextEditor {
+protected:
+    // Saves the results box to target through the popup; gives the message shown, if any.
+    QString saveResultsTo(const QString& target, const QString& text)
+    {
+        ui.Memo_Results->setPlainText(text);
+        openPopupOn(ui.Memo_Results);
+        QString message;
+        ScopedResponder r([&](const Request& req) {
+            Answer a;
+            a.result = 1;
+            if (req.kind == Kind::SaveFile)
+                a.text = target;
+            else
+                message = req.text;
+            return a;
+        });
+        SubMenuItem_SaveClick(env, ui.SubMenuItem_Save);
+        return message;
+    }
+
+    // Each text saved over folder's old.sql and as a new file fails with reason and harms nothing.
+    void expectFailedSavesHarmless(const QString& folder, const QStringList& texts, const QString& reason)
+    {
+        const QString old = folder + QStringLiteral("/old.sql");
+        const QByteArray oldBytes = fileBytes(old);
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& text : texts) {
+            for (const QString& target : {old, folder + QStringLiteral("/new.sql")}) {
+                EXPECT_EQ(saveResultsTo(target, text).toStdString(),
+                          QStringLiteral("Cannot create file \"%1\". %2").arg(target, reason).toStdString())
+                    << text.size() << " characters";
+                EXPECT_EQ(fileBytes(old), oldBytes) << text.size() << " characters";
+                EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << text.size() << " characters";
+            }
+        }
+    }
+
+    const QString longText = QStringLiteral("SELECT 'a long line of the results box' AS v\n").repeated(3000);
+};
+
+TEST_F(FailedSave, OnAFullDiskKeepsTheOldFile)
+{
+    const QString folder = testsupport::runFolder() + QStringLiteral("/editor-full-disk");
+    const testsupport::SmallFileSystem disk(folder, "size=64k");
+    if (!disk.error.isEmpty())
+        GTEST_SKIP() << "no small file system to fill: " << disk.error.toStdString();
+    writeFile(folder + QStringLiteral("/old.sql"), QByteArray("SELECT kept\r\nFROM old -- \xC3\xA9\n").repeated(200));
+    ASSERT_TRUE(disk.fill(folder + QStringLiteral("/filler")));
+    // A short text stays within the write buffer, where a failure shows only when it is flushed.
+    expectFailedSavesHarmless(folder, {QStringLiteral("SELECT 1"), longText}, QStringLiteral("No space left on device"));
+
+    // With room again the save goes through.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    EXPECT_TRUE(saveResultsTo(folder + QStringLiteral("/old.sql"), QStringLiteral("SELECT 2")).isEmpty());
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/old.sql")), QByteArray("SELECT 2\n"));
+}
+
+TEST_F(FailedSave, PastTheFileSizeLimitKeepsTheOldFile)
+{
+    const QString folder = home.file(QStringLiteral("limited"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/old.sql"), QByteArray("SELECT kept FROM old\n").repeated(100));
+    const testsupport::ScopedFileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    expectFailedSavesHarmless(folder, {longText}, QStringLiteral("File too large"));
 }
 
 TEST_F(TextEditor, FileSaveActsOnTheSqlPageOnlyAndCancelEmptiesLastSqlFile)

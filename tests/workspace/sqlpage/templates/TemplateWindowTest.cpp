@@ -264,6 +264,35 @@ TEST_P(Templates, FilledInsertTemplateRuns)
               QStringLiteral("INSERT INTO tpl_people (\"first name\", born, n)VALUES(' ',{d '9999-12-31'},0)"));
 }
 
+// A column the database computes takes no value: the template leaves it out, and runs as written.
+TEST_P(Templates, InsertTemplateLeavesOutComputedColumns)
+{
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    exec({"DROP TABLE IF EXISTS tpl_box",
+          pg ? "CREATE TABLE tpl_box (id int GENERATED ALWAYS AS IDENTITY, w numeric(6,2), "
+               "area numeric GENERATED ALWAYS AS (w*2) STORED, label varchar(10))"
+             : "CREATE TABLE tpl_box (id INTEGER PRIMARY KEY, w REAL, area REAL GENERATED ALWAYS AS (w*2) VIRTUAL, "
+               "label VARCHAR(10))"});
+    form.LoadTableNames();
+    run([&] { form.BitBtn_InsertClick(ui.BitBtn_Insert); },
+        [&](QDialog* w) {
+            auto* u = qobject_cast<TForm_Insert*>(w)->ui();
+            const auto found = u->ListBox_Table->findItems(QStringLiteral("tpl_box"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            u->ListBox_Table->setCurrentItem(found.first());
+            QTest::mouseClick(u->BitBtn_OK, Qt::LeftButton);
+        });
+    // PostgreSQL's identity column is computed too; SQLite's INTEGER PRIMARY KEY takes a value.
+    const QStringList expected = pg ? QStringList{"INSERT INTO tpl_box (", "w,", "label)", "VALUES(", "0,", "' ')"}
+                                    : QStringList{"INSERT INTO tpl_box (", "id,", "w,", "label)", "VALUES(", "0,", "0,", "' ')"};
+    EXPECT_EQ(box(), expected);
+    run([&] { form.BitBtn_Execute2Click(ui.BitBtn_Execute2); }, [](QDialog*) {});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tpl_box WHERE w = 0 AND area = 0 AND label = ' '")),
+              QStringList{"1"});
+    exec({"DROP TABLE tpl_box"});
+}
+
 TEST_P(Templates, F2ActsOnlyInAnInsertTemplateOnTheSqlPage)
 {
     const auto select = [&](int line) {

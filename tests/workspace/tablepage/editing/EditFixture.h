@@ -99,6 +99,7 @@ protected:
     void add() { BitBtn_QueryClick(*env, ui.BitBtn_Add); }
     void update() { BitBtn_QueryClick(*env, ui.BitBtn_Update); }
     void execute() { BitBtn_ExecuteClick(*env, ui.BitBtn_Execute); }
+    void cancel() { BitBtn_CancelClick(*env, ui.BitBtn_Cancel); }
     void go(QPushButton* button) { BitBtn_FirstClick(*env, button); }
     void show(int index)
     {

@@ -215,6 +215,8 @@ TEST_P(OneRecord, AnAddedRecordFoundByItsValues)
     if (!useDb())
         GTEST_SKIP() << "no PostgreSQL server";
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("PostgreSQL")), AddedKeyWay::Returning);
+    EXPECT_EQ(AddedKeyWayFor(QStringLiteral("MariaDB")), AddedKeyWay::Returning);
+    EXPECT_EQ(AddedKeyWayFor(QStringLiteral("MySQL")), AddedKeyWay::Search);
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("SQLite")), AddedKeyWay::LastRowId);
     EXPECT_EQ(AddedKeyWayFor(QStringLiteral("Microsoft SQL Server")), AddedKeyWay::Search);
 
@@ -238,8 +240,8 @@ TEST_P(OneRecord, AnAddedRecordFoundByItsValues)
 }
 
 // Another user removes the row, or changes what the page finds it by, between the show and
-// Execute: nothing is stored or deleted, the user is told, an update's typed values stay on the
-// page and a removed record stays in the list.
+// Execute: nothing is stored or deleted, the user is told once, an update's typed values stay in
+// update mode and a removed record stays in the list, the page saying what is stored now.
 TEST_P(OneRecord, AnotherUsersChangeStoresNothing)
 {
     if (!useDb())
@@ -287,6 +289,11 @@ TEST_P(OneRecord, AnotherUsersChangeStoresNothing)
             EXPECT_EQ(messages.at(1), kNotDeleted);
             EXPECT_EQ(rows("SELECT city, n FROM qvone_other"), left);
             EXPECT_EQ(state.RecordKeys, keys) << "the record stays in the list";
+            // Its key no longer selects a row: the page is empty and says so.
+            EXPECT_TRUE(panel0.text().startsWith(QStringLiteral("QVONE_OTHER  Could not read record 1 of 1          ")))
+                << panel0.text().toStdString();
+            EXPECT_EQ(edit("city")->text(), QString());
+            EXPECT_FALSE(ui.BitBtn_Remove->isEnabled());
             continue;
         }
         update();
@@ -297,12 +304,20 @@ TEST_P(OneRecord, AnotherUsersChangeStoresNothing)
         EXPECT_EQ(messages, QStringList{kChangedByOther});
         EXPECT_EQ(rows("SELECT count(*) FROM qvone_other WHERE city = 'Galway' OR note = 'mine'"), QStringList{"0"});
         EXPECT_EQ(state.RecordKeys, keys);
-        EXPECT_EQ(edit("city")->text(), QStringLiteral("Galway")) << "the typed values stay";
+        EXPECT_TRUE(state.InUpdateMode) << "the typed values stay in update mode";
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel     [UPDATE MODE]"));
+        EXPECT_EQ(edit("city")->text(), QStringLiteral("Galway"));
         EXPECT_EQ(memo("note")->toPlainText(), QStringLiteral("mine"));
+        EXPECT_FALSE(edit("city")->isReadOnly());
+        EXPECT_TRUE(ui.BitBtn_Execute->isEnabled());
+        EXPECT_TRUE(ui.BitBtn_Cancel->isEnabled());
+        // Given up, the page reads what is stored now: here no row answers the key any more.
+        cancel();
+        EXPECT_FALSE(state.InUpdateMode);
+        EXPECT_EQ(edit("city")->text(), QString());
         EXPECT_FALSE(ui.BitBtn_Update->isEnabled()) << "the page holds no stored record";
-        EXPECT_TRUE(panel0.text().startsWith(QStringLiteral("QVONE_OTHER  Record  1 of 1          ")))
+        EXPECT_TRUE(panel0.text().startsWith(QStringLiteral("QVONE_OTHER  Could not read record 1 of 1          ")))
             << panel0.text().toStdString();
-        show(0);  // browsing on shows what is stored
     }
 }
 

@@ -243,7 +243,7 @@ TEST_P(RoundTrip, UpdatingOneOfIdenticalRows)
     showTwins({twin, other, twin});
     const QString all = QStringLiteral("SELECT page, n FROM qvedit_twins ORDER BY page, n");
 
-    // No: nothing is written and the page browses the stored record again.
+    // No: nothing is written and the typed value stays in update mode, to be tried again.
     update();
     type("n", "7");
     confirmAnswer = mrNo;
@@ -255,14 +255,12 @@ TEST_P(RoundTrip, UpdatingOneOfIdenticalRows)
         << messages.at(0).toStdString();
     EXPECT_EQ(rows(all), (QStringList{"a|1", "a|1", "b|2"}));
     EXPECT_EQ(state.RecordKeys, (QStringList{twin, other, twin}));
-    EXPECT_FALSE(state.InUpdateMode);
-    EXPECT_EQ(edit("n")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(state.InUpdateMode);
+    EXPECT_EQ(edit("n")->text(), QStringLiteral("7"));
 
     // Yes: both rows change, and both entries find them by their new values.
     messages.clear();
     confirmAnswer = mrYes;
-    update();
-    type("n", "7");
     execute();
     ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
     EXPECT_EQ(rows(all), (QStringList{"a|7", "a|7", "b|2"}));
@@ -310,10 +308,12 @@ TEST_P(RoundTrip, RefusedStatementsChangeNothing)
     // record shown before Add.
     EXPECT_FALSE(ui.BitBtn_Update->isEnabled());
     EXPECT_FALSE(ui.BitBtn_Remove->isEnabled());
+    EXPECT_TRUE(state.InAddMode) << "to be mended and added, or given up";
+    cancel();
+    EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork"));
 
     // UPDATE refused: neither the row nor its long text changes.
     messages.clear();
-    show(0);
     update();
     markNull("name");
     type("city", "Elsewhere");
@@ -322,7 +322,10 @@ TEST_P(RoundTrip, RefusedStatementsChangeNothing)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("An error occured when updating the qvedit_people table.")));
     EXPECT_EQ(rows("SELECT name, city, notes FROM qvedit_people"), QStringList{"Ann|Cork|kept"});
-    EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork")) << "shown again from the database";
+    EXPECT_TRUE(state.InUpdateMode) << "what was typed stays, to be mended or given up";
+    EXPECT_EQ(edit("city")->text(), QStringLiteral("ELSEWHERE"));
+    cancel();
+    EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork")) << "given up, the stored record is shown again";
 
     // DELETE refused: the record and its key stay.
     messages.clear();

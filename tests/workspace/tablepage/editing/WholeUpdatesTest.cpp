@@ -362,7 +362,10 @@ TEST_P(WholeUpdates, ARefusedLongTextStoresNothing)
     EXPECT_TRUE(messages.at(0).endsWith(QStringLiteral("Nothing was stored: the record is as it was before the update.")))
         << messages.at(0).toStdString();
     EXPECT_EQ(rows("SELECT city, notes FROM qvedit_notes"), QStringList{"Cork|kept"});
-    EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork")) << "the page shows what is stored";
+    EXPECT_EQ(edit("city")->text(), QStringLiteral("Galway")) << "what was typed stays, in update mode";
+    EXPECT_EQ(memo("notes")->toPlainText(), QStringLiteral("refused"));
+    cancel();
+    EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork")) << "given up, the page shows what is stored";
     EXPECT_EQ(memo("notes")->toPlainText(), QStringLiteral("kept"));
 
     // Added: the new record goes with its refused long text.
@@ -376,6 +379,7 @@ TEST_P(WholeUpdates, ARefusedLongTextStoresNothing)
         << messages.at(0).toStdString();
     EXPECT_EQ(rows("SELECT count(*) FROM qvedit_notes"), QStringList{"1"});
     EXPECT_EQ(state.RecordKeys, QStringList{"1"});
+    cancel();
 
     // The server ends the session between the record's statements.
     if (pg()) {
@@ -389,12 +393,10 @@ TEST_P(WholeUpdates, ARefusedLongTextStoresNothing)
         EXPECT_TRUE(messages.at(0).endsWith(QStringLiteral("Nothing was stored: the record is as it was before the update.")))
             << messages.at(0).toStdString();
         EXPECT_EQ(rows("SELECT city, notes FROM qvedit_notes"), QStringList{"Cork|kept"});
-        EXPECT_EQ(edit("city")->text(), QStringLiteral("Cork"));
+        EXPECT_EQ(edit("city")->text(), QStringLiteral("Galway")) << "what was typed stays";
 
-        // The next update connects afresh and stores the whole record.
+        // Tried again, it connects afresh and stores the whole record.
         messages.clear();
-        update();
-        type("city", "Galway");
         type("notes", "new");
         execute();
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

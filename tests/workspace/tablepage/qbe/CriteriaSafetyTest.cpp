@@ -1,80 +1,113 @@
 // No criterion typed into the Table page sends anything but the query's SELECT: on PostgreSQL,
-// which runs every statement of a text, with the server logging each statement the page sends.
+// which runs every statement of a text, and on MariaDB with and without backslash escapes, whose
+// driver splits a text at its ";" and runs each part, with the server logging each statement the
+// page sends.
 #include "Fixture.h"
 
-#include "tests/support/PgStatementLog.h"
+#include "tests/support/ServerLog.h"
 
 namespace {
 
-class CriteriaSafety : public QbeWindow {
+enum class Server { Pg, Maria, MariaNoBackslashEscapes };
+
+std::string ServerName(const ::testing::TestParamInfo<Server>& info)
+{
+    switch (info.param) {
+    case Server::Pg: return "PostgreSQL";
+    case Server::Maria: return "MariaDB";
+    case Server::MariaNoBackslashEscapes: return "MariaDBNoBackslashEscapes";
+    }
+    return {};
+}
+
+class CriteriaSafety : public QbeWindow, public ::testing::WithParamInterface<Server> {
 protected:
     void SetUp() override
     {
         QbeWindow::SetUp();
-        QV_REQUIRE_PG();
-        const testsupport::PgLogin login = testsupport::pgLoggedRole(QStringLiteral("qv_qbe_logged"));
-        connect(testsupport::pg().dsn, QStringLiteral("POSTGRESQL"), login.user, login.password);
-        recreate(QStringLiteral("qbe_safe_people"),
+        testsupport::Server server = testsupport::Server::Maria;
+        if (GetParam() == Server::Pg) {
+            QV_REQUIRE_PG();
+            const testsupport::PgLogin login = testsupport::pgLoggedRole(QStringLiteral("qv_qbe_logged"));
+            connect(testsupport::pg().dsn, QStringLiteral("POSTGRESQL"), login.user, login.password);
+            server = testsupport::Server::Postgres;
+        } else {
+            QV_REQUIRE_MARIA();
+            const testsupport::MariaServer& m = testsupport::maria();
+            connect(GetParam() == Server::Maria ? m.dsn : m.dsnNoBackslashEscapes, QStringLiteral("MARIADB"), m.user,
+                    m.password);
+            prefix = GetParam() == Server::Maria ? QStringLiteral("qbe_safe_m_") : QStringLiteral("qbe_safe_n_");
+        }
+        recreate(table("people"),
                  QStringLiteral("id SERIAL PRIMARY KEY, name VARCHAR(40), qty INTEGER, small SMALLINT,"
                                 " price DOUBLE PRECISION, born DATE, note TEXT"));
-        recreate(QStringLiteral("qbe_safe_big"), QStringLiteral("id INTEGER"));
-        exec({QStringLiteral("INSERT INTO qbe_safe_people (name, qty, small, price, born, note) VALUES "
-                             "('Ann', 1, 1, 1.5, '2000-01-01', 'a'), ('Bob', 2, 2, 2.5, NULL, 'b')"),
-              QStringLiteral("INSERT INTO qbe_safe_big SELECT generate_series(1, 10)")});
-        choose(QStringLiteral("qbe_safe_people"));
-        platform::engine::Query pid;
-        pid.setDatabaseName(form.Database.databaseName());
-        pid.sql() << QStringLiteral("SELECT pg_backend_pid()");
-        pid.open();
-        backend = pid.fields(0).asInteger();
+        recreate(table("big"), QStringLiteral("id INTEGER"));
+        exec({QStringLiteral("INSERT INTO %1 (name, qty, small, price, born, note) VALUES "
+                             "('Ann', 1, 1, 1.5, '2000-01-01', 'a'), ('Bob', 2, 2, 2.5, NULL, 'b')").arg(table("people")),
+              QStringLiteral("INSERT INTO %1 VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)").arg(table("big"))});
+        choose(table("people"));
+        log = [this, server, id = testsupport::serverConnectionId(form.Database.databaseName(), server)] {
+            return testsupport::ServerLog(server, id);
+        };
     }
     void TearDown() override
     {
         if (form.Database.connected())
-            exec({QStringLiteral("DROP TABLE IF EXISTS qbe_safe_people"), QStringLiteral("DROP TABLE IF EXISTS qbe_safe_big")});
+            exec({QStringLiteral("DROP TABLE IF EXISTS ") + table("people"), QStringLiteral("DROP TABLE IF EXISTS ") + table("big")});
         QbeWindow::TearDown();
     }
-    int count(const QString& table)
+    QString table(const char* name) const { return prefix + QString::fromUtf8(name); }
+    // "@" stands for the tables' prefix.
+    QString named(QString text) const { return text.replace(u'@', prefix); }
+    int count(const QString& name)
     {
         platform::engine::Query q;
         q.setDatabaseName(form.Database.databaseName());
-        q.sql() << QStringLiteral("SELECT count(*) FROM ") + table;
+        q.sql() << QStringLiteral("SELECT count(*) FROM ") + name;
         q.open();
         return q.fields(0).asInteger();
     }
-    int backend = 0;
+    QString prefix = QStringLiteral("qbe_safe_");
+    // Starts reading what the page's connection sends.
+    std::function<testsupport::ServerLog()> log;
 };
 
-TEST_F(CriteriaSafety, OnlyTheSelectIsEverSent)
+TEST_P(CriteriaSafety, OnlyTheSelectIsEverSent)
 {
-    const QString nul = QStringLiteral("Ann") + QChar(u'\0') + QStringLiteral("; DELETE FROM qbe_safe_big");
+    const QString nul = QStringLiteral("Ann") + QChar(u'\0') + named(QStringLiteral("; DELETE FROM @big"));
     struct Case {
         const char* field;
         QString criterion;
         bool refused;  // nothing at all is sent
     };
     const Case cases[] = {
-        {"qty", QStringLiteral("1; DELETE FROM qbe_safe_big WHERE id=6"), true},
+        {"qty", QStringLiteral("1; DELETE FROM @big WHERE id=6"), true},
         {"qty", QStringLiteral("1 OR 1=1"), true},
-        {"qty", QStringLiteral(">=1; DELETE FROM qbe_safe_big"), true},
-        {"qty", QStringLiteral("[1,2);DELETE FROM qbe_safe_big;--]"), true},
-        {"qty", QStringLiteral("1:2; DELETE FROM qbe_safe_big"), true},
-        {"qty", QStringLiteral("1|2; DELETE FROM qbe_safe_big"), true},
-        {"qty", QStringLiteral("!1; DELETE FROM qbe_safe_big"), true},
+        {"qty", QStringLiteral(">=1; DELETE FROM @big"), true},
+        {"qty", QStringLiteral("[1,2);DELETE FROM @big;--]"), true},
+        {"qty", QStringLiteral("1:2; DELETE FROM @big"), true},
+        {"qty", QStringLiteral("1|2; DELETE FROM @big"), true},
+        {"qty", QStringLiteral("!1; DELETE FROM @big"), true},
         {"small", QStringLiteral("1--"), true},
-        {"price", QStringLiteral("1e1; DELETE FROM qbe_safe_big"), true},
+        {"small", QStringLiteral("1 # x"), true},
+        {"price", QStringLiteral("1e1; DELETE FROM @big"), true},
         {"name", nul, true},
         // Text, memo, date and key criteria are sent, as part of the one SELECT.
-        {"name", QStringLiteral("x'; DELETE FROM qbe_safe_big; --"), false},
-        {"name", QStringLiteral("*'; DELETE FROM qbe_safe_big; --*"), false},
-        {"note", QStringLiteral("'; DELETE FROM qbe_safe_big; --"), false},
+        {"name", QStringLiteral("x'; DELETE FROM @big; --"), false},
+        {"name", QStringLiteral("*'; DELETE FROM @big; --*"), false},
+        {"note", QStringLiteral("'; DELETE FROM @big; --"), false},
+        // A backslash that escapes the quote after it where the database reads it so.
+        {"name", QStringLiteral("x\\'; DELETE FROM @big; #"), false},
+        {"note", QStringLiteral("\\'; DELETE FROM @big; -- "), false},
+        {"name", QStringLiteral("*\\'/*!; DELETE FROM @big */*"), false},
         {"born", QStringLiteral("01/01/2000"), false},
-        {"id", QStringLiteral("1; DELETE FROM qbe_safe_big WHERE id=6"), false},
+        {"id", QStringLiteral("1; DELETE FROM @big WHERE id=6"), false},
         {"id", QStringLiteral("1 OR 1=1"), false},
         {"qty", QStringLiteral("1"), false},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         const QString field = QString::fromUtf8(c.field);
+        c.criterion = named(c.criterion);
         SCOPED_TRACE(field.toStdString() + ": " + c.criterion.toStdString());
         query();
         QWidget* control = nullptr;
@@ -86,9 +119,9 @@ TEST_F(CriteriaSafety, OnlyTheSelectIsEverSent)
             control = edit(field);
         }
         messages.clear();
-        testsupport::PgStatementLog log(backend);
+        const testsupport::ServerLog sentLog = log();
         execute();
-        const QStringList sent = log.statements();
+        const QStringList sent = sentLog.statements();
         if (c.refused) {
             EXPECT_EQ(sent, QStringList());
             ASSERT_EQ(messages.size(), 1);
@@ -109,45 +142,49 @@ TEST_F(CriteriaSafety, OnlyTheSelectIsEverSent)
             ASSERT_FALSE(sent.isEmpty());
             for (const QString& statement : sent) {
                 EXPECT_TRUE(statement.startsWith(QStringLiteral("SELECT "))) << statement.toStdString();
-                EXPECT_TRUE(statement.contains(QStringLiteral("FROM qbe_safe_people"))) << statement.toStdString();
+                EXPECT_TRUE(statement.contains(QStringLiteral("FROM ") + table("people"))) << statement.toStdString();
             }
             EXPECT_FALSE(form.state().InQueryMode);
         }
     }
     // "1 OR 1=1" on a number no longer finds every record: the last query found one.
     EXPECT_EQ(form.state().RecordKeys.size(), 1);
-    EXPECT_EQ(count(QStringLiteral("qbe_safe_big")), 10);
-    EXPECT_EQ(count(QStringLiteral("qbe_safe_people")), 2);
+    EXPECT_EQ(count(table("big")), 10);
+    EXPECT_EQ(count(table("people")), 2);
 }
 
 // A text added with Append SQL is SQL as typed, but it cannot end the SELECT and start another.
-TEST_F(CriteriaSafety, AppendedTextCannotAddAStatement)
+TEST_P(CriteriaSafety, AppendedTextCannotAddAStatement)
 {
     query();
     type(QStringLiteral("name"), QStringLiteral("Ann"));
-    form.state().AppendedSql = QStringLiteral("qty = 1; DELETE FROM qbe_safe_big");
-    testsupport::PgStatementLog log(backend);
+    form.state().AppendedSql = named(QStringLiteral("qty = 1; DELETE FROM @big"));
+    const testsupport::ServerLog sentLog = log();
     execute();
-    EXPECT_EQ(log.statements(), QStringList());
+    EXPECT_EQ(sentLog.statements(), QStringList());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The query would hold more than one statement"))) << messages[0].toStdString();
     EXPECT_TRUE(form.state().InQueryMode);
-    EXPECT_EQ(count(QStringLiteral("qbe_safe_big")), 10);
+    EXPECT_EQ(count(table("big")), 10);
 
     form.state().AppendedSql = QStringLiteral("qty = 1");
     execute();
     EXPECT_EQ(form.state().RecordKeys.size(), 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, CriteriaSafety,
+                         ::testing::Values(Server::Pg, Server::Maria, Server::MariaNoBackslashEscapes), ServerName);
+
 } // namespace
 
 namespace {
 
-enum class Strings { Sqlite, PgStandard, PgBackslash };
+enum class Strings { Sqlite, PgStandard, PgBackslash, Maria, MariaNoBackslashEscapes };
 
-// Criteria holding backslashes and quotes search for what was typed, on SQLite and on PostgreSQL
-// with standard_conforming_strings on and off (a logged role each), and the literals the page
-// writes from stored values select their own rows: on PostgreSQL nothing but SELECTs is sent.
+// Criteria holding backslashes and quotes search for what was typed, on SQLite, on PostgreSQL
+// with standard_conforming_strings on and off (a logged role each) and on MariaDB with and without
+// backslash escapes, and the literals the page writes from stored values select their own rows: on
+// the servers nothing but SELECTs is sent.
 class LiteralCriteria : public QbeWindow, public ::testing::WithParamInterface<Strings> {
 protected:
     void SetUp() override
@@ -155,6 +192,14 @@ protected:
         QbeWindow::SetUp();
         if (GetParam() == Strings::Sqlite) {
             connectSqlite();
+        } else if (GetParam() == Strings::Maria || GetParam() == Strings::MariaNoBackslashEscapes) {
+            QV_REQUIRE_MARIA();
+            const testsupport::MariaServer& m = testsupport::maria();
+            const bool escapes = GetParam() == Strings::Maria;
+            connect(escapes ? m.dsn : m.dsnNoBackslashEscapes, QStringLiteral("MARIADB"), m.user, m.password);
+            prefix = escapes ? QStringLiteral("qbe_mesc_") : QStringLiteral("qbe_mnbe_");
+            server = testsupport::Server::Maria;
+            backend = testsupport::serverConnectionId(form.Database.databaseName(), server);
         } else {
             QV_REQUIRE_PG();
             const bool on = GetParam() == Strings::PgStandard;
@@ -164,11 +209,7 @@ protected:
                                     .arg(role, on ? QStringLiteral("on") : QStringLiteral("off")));
             connect(testsupport::pg().dsn, QStringLiteral("POSTGRESQL"), login.user, login.password);
             prefix = on ? QStringLiteral("qbe_on_") : QStringLiteral("qbe_off_");
-            platform::engine::Query pid;
-            pid.setDatabaseName(form.Database.databaseName());
-            pid.sql() << QStringLiteral("SELECT pg_backend_pid()");
-            pid.open();
-            backend = pid.fields(0).asInteger();
+            backend = testsupport::serverConnectionId(form.Database.databaseName(), server);
         }
         recreate(table(QStringLiteral("people")), QStringLiteral("id INTEGER PRIMARY KEY, name VARCHAR(80), note TEXT"));
         recreate(table(QStringLiteral("plain")), QStringLiteral("name VARCHAR(80), code VARCHAR(10)"));
@@ -213,7 +254,7 @@ protected:
         q.open();
         return q.fields(0).asInteger();
     }
-    // Runs a query with one criterion; what the page sent, on PostgreSQL.
+    // Runs a query with one criterion; what the page sent, on the servers.
     QStringList search(const QString& field, const QString& criterion)
     {
         query();
@@ -226,12 +267,13 @@ protected:
             execute();
             return {};
         }
-        testsupport::PgStatementLog log(backend);
+        const testsupport::ServerLog log(server, backend);
         execute();
         return log.statements();
     }
     QString prefix = QStringLiteral("qbe_lit_");
-    int backend = 0;
+    testsupport::Server server = testsupport::Server::Postgres;
+    qint64 backend = 0;
 };
 
 TEST_P(LiteralCriteria, CriteriaSearchForWhatWasTyped)
@@ -252,6 +294,7 @@ TEST_P(LiteralCriteria, CriteriaSearchForWhatWasTyped)
         {"name", "*\\'OR*", {"2"}},
         {"name", "a\\:b", {"3"}},
         {"note", "\\'; DELETE FROM @victim; --", {}},
+        {"note", "\\'; DELETE FROM @victim; # \"\\\"; DELETE FROM @victim; /*! */", {}},
         {"id", "'3'", {"3"}},
     };
     for (const auto& c : cases) {
@@ -291,12 +334,15 @@ TEST_P(LiteralCriteria, KeyClausesOfStoredValuesSelectTheirOwnRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, LiteralCriteria,
-                         ::testing::Values(Strings::Sqlite, Strings::PgStandard, Strings::PgBackslash),
+                         ::testing::Values(Strings::Sqlite, Strings::PgStandard, Strings::PgBackslash, Strings::Maria,
+                                           Strings::MariaNoBackslashEscapes),
                          [](const ::testing::TestParamInfo<Strings>& info) {
                              switch (info.param) {
                              case Strings::Sqlite: return std::string("SQLite");
                              case Strings::PgStandard: return std::string("PgStandardStrings");
                              case Strings::PgBackslash: return std::string("PgBackslashEscapes");
+                             case Strings::Maria: return std::string("MariaDBBackslashEscapes");
+                             case Strings::MariaNoBackslashEscapes: return std::string("MariaDBNoBackslashEscapes");
                              }
                              return std::string();
                          });

@@ -158,13 +158,13 @@ TEST_F(Statement, RowKeyClause)
     q.sql() << QStringLiteral("SELECT * FROM parts ORDER BY qty DESC");
     q.open();
     EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='A1' AND qty=5 AND made={d '1999-12-31'} AND active='1'"
-                                              " AND price IS NULL AND \"the note\" IS NULL"));
+                                              " AND price IS NULL AND \"the note\" IS NULL AND memo='x'"));
     q.next();
     EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='O''B' AND qty=-2 AND made IS NULL AND active='0'"
-                                              " AND price='2.5' AND \"the note\"='n'"));
+                                              " AND price='2.5' AND \"the note\"='n' AND memo IS NULL"));
     q.close();
     q.sql().clear();
-    q.sql() << QStringLiteral("SELECT stamp, memo FROM parts");
+    q.sql() << QStringLiteral("SELECT stamp FROM parts");
     q.open();
     EXPECT_EQ(RowKeyClause(q), QString());
 }

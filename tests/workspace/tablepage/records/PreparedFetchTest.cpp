@@ -179,9 +179,9 @@ TEST_P(PreparedFetch, MadeAgainForAnotherTableAChangedTableAndAnotherDatabase)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-// A record removed by another program between two displays: the page is emptied without a
-// message, as when the statement was written out each time, and the others still show (the
-// statement holds no lock that keeps the other program from writing).
+// A record removed by another program between two displays: the page is emptied and says so, as
+// when the statement was written out each time, and the others still show (the statement holds
+// no lock that keeps the other program from writing).
 TEST_P(PreparedFetch, RecordRemovedByAnotherProgram)
 {
     const QString serial = pg() ? QStringLiteral("serial primary key") : QStringLiteral("integer primary key");
@@ -208,7 +208,8 @@ TEST_P(PreparedFetch, RecordRemovedByAnotherProgram)
     EXPECT_EQ(show(1), QStringLiteral("(not shown)"));
     EXPECT_EQ(control<TBVMaskEdit>(QStringLiteral("BVMaskEdit_name"))->text(), QString());
     EXPECT_FALSE(ui.BitBtn_Update->isEnabled());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Record 2 of 3 of the QV_PF_GONE table could not be read: it was "
+                                                   "changed or removed since it was found.")});
     EXPECT_TRUE(show(2).contains(QStringLiteral("name=three/")));
     EXPECT_TRUE(ui.BitBtn_Update->isEnabled());
 }

@@ -388,6 +388,10 @@ TEST_P(StoredRecords, ValuesNoStatementCanCarryAreRefused)
                                                      "character.")));
     EXPECT_TRUE(messages[0].endsWith(QLatin1String("Nothing was sent to the database."))) << messages[0].toStdString();
     EXPECT_EQ(rows(table), before);
+    // The value stays typed, in update mode, to be mended.
+    EXPECT_TRUE(form.state().InUpdateMode);
+    EXPECT_EQ(edit(QStringLiteral("name"))->text(), nul);
+    click(ui.BitBtn_Cancel);
     messages.clear();
 
     click(ui.BitBtn_Update);
@@ -396,6 +400,7 @@ TEST_P(StoredRecords, ValuesNoStatementCanCarryAreRefused)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("typed into note cannot be stored: it holds a NUL character."))) << messages[0].toStdString();
     EXPECT_EQ(rows(table), before);
+    click(ui.BitBtn_Cancel);
     messages.clear();
 
     click(ui.BitBtn_Add);

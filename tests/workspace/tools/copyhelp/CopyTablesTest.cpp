@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ini/IniFile.h"
 #include "platform/modal/Modal.h"
+#include "tests/support/FileLimits.h"
 #include "tests/support/Support.h"
 #include "workspace/tools/GlobalCopy.h"
 #include "workspace/MainWindow.h"
@@ -23,7 +24,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -416,9 +416,46 @@ TEST_F(CopyTables, SqliteToPostgres)
     expectBackOnSource();
 }
 
+// The target's columns that the database computes take no value: they are left out, with their
+// values (a picture among them, so the pictures after it are numbered again), and the target
+// computes them.
+TEST_F(CopyTables, ColumnsTheTargetComputesAreLeftOut)
+{
+    execSql(QStringLiteral("qv_cp_src"),
+            {QStringLiteral("DROP TABLE IF EXISTS cpt_shapes"),
+             QStringLiteral("CREATE TABLE cpt_shapes (w REAL, h REAL, pic BLOB, area REAL, snap BLOB, tag BLOB)"),
+             QStringLiteral("INSERT INTO cpt_shapes VALUES (2, 3, X'0102', 99, X'FFFF', X'0A0B')"),
+             QStringLiteral("INSERT INTO cpt_shapes VALUES (4, 0.5, NULL, NULL, NULL, X'0C')")});
+    const QString computed = QStringLiteral("SELECT w, h, area, pic, snap, tag FROM cpt_shapes ORDER BY w");
+    const QStringList expected{"2|3|6|0102|0102|0a0b", "4|0.5|2|null|null|0c"};
+
+    execSql(QStringLiteral("qv_cp_dst"),
+            {QStringLiteral("DROP TABLE IF EXISTS cpt_shapes"),
+             QStringLiteral("CREATE TABLE cpt_shapes (w REAL, h REAL, pic BLOB, area REAL GENERATED ALWAYS AS (w*h) STORED, "
+                            "snap BLOB GENERATED ALWAYS AS (pic) VIRTUAL, tag BLOB)")});
+    copy(QStringLiteral("Source"), QStringLiteral("Target"), {"cpt_shapes"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_cp_dst"), computed), expected);
+
+    if (!testsupport::pgAvailable())
+        return;
+    testsupport::pgExec(QStringLiteral(
+        "DROP TABLE IF EXISTS cpt_shapes;"
+        "CREATE TABLE cpt_shapes (id int GENERATED ALWAYS AS IDENTITY, w double precision, h double precision, pic bytea,"
+        " area double precision GENERATED ALWAYS AS (w*h) STORED, snap bytea GENERATED ALWAYS AS (pic) STORED, tag bytea);"));
+    seen = nullptr;
+    copy(QStringLiteral("Source"), QStringLiteral("Postgres"), {"cpt_shapes"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), computed, pgLogin), expected);
+    EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), QStringLiteral("SELECT id FROM cpt_shapes ORDER BY id"), pgLogin),
+              (QStringList{"1", "2"}));
+    expectBackOnSource();
+}
+
 // Text is quoted as the target reads it, whichever database the rows came from: PostgreSQL's
 // E'' form for a backslash is no literal to SQLite, and SQLite's plain one would let a backslash
-// end the literal on a PostgreSQL session without standard strings.
+// end the literal on a PostgreSQL session without standard strings, or on MariaDB unless it runs
+// with NO_BACKSLASH_ESCAPES.
 TEST_F(CopyTables, TextIsQuotedForTheTarget)
 {
     QV_REQUIRE_PG();
@@ -440,6 +477,36 @@ TEST_F(CopyTables, TextIsQuotedForTheTarget)
     copy(QStringLiteral("Target"), QStringLiteral("Postgres"), {"cpt_slash"});
     EXPECT_EQ(rowsOf(QStringLiteral("qv_pg"), QString::fromUtf8(select), pgLogin), expected);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // MariaDB with and without backslash escapes, each way.
+    QV_REQUIRE_MARIA();
+    const testsupport::MariaServer& m = testsupport::maria();
+    const QStringList mariaLogin{QStringLiteral("user name=") + m.user, QStringLiteral("password=") + m.password};
+    for (const QString& dsn : {m.dsn, m.dsnNoBackslashEscapes}) {
+        SCOPED_TRACE(dsn.toStdString());
+        platform::IniFile(QStringLiteral("Quorvel.ini"))
+            .writeString(QStringLiteral("DATABASES"), QStringLiteral("Maria"),
+                         QStringLiteral("ACCESS|Maria|") + dsn + u'|' + m.user + u'|' + m.password
+                             + QStringLiteral("|||||"));
+        form.registry().LoadDatabases();
+        form.state().CurrentDatabase = form.registry().FindDatabaseObj(QStringLiteral("Source"));
+        execSql(dsn, {QStringLiteral("DROP TABLE IF EXISTS cpt_slash"), QStringLiteral("CREATE TABLE cpt_slash (name VARCHAR(40))")},
+                mariaLogin);
+        seen = nullptr;
+        copy(QStringLiteral("Target"), QStringLiteral("Maria"), {"cpt_slash"});
+        // MariaDB sorts letters before a backslash.
+        QStringList copied = rowsOf(dsn, QString::fromUtf8(select), mariaLogin);
+        copied.sort();
+        EXPECT_EQ(copied, expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+        execSql(QStringLiteral("qv_cp_dst"), {QStringLiteral("DELETE FROM cpt_slash")});
+        seen = nullptr;
+        copy(QStringLiteral("Maria"), QStringLiteral("Target"), {"cpt_slash"});
+        EXPECT_EQ(rowsOf(QStringLiteral("qv_cp_dst"), QString::fromUtf8(select)), expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        expectBackOnSource();
+    }
 }
 
 // Rows the target refuses are counted and reported once for the table, with the first messages.
@@ -618,24 +685,7 @@ protected:
     }
 };
 
-// A small tmpfs, mounted for one test and taken away after it; mounting needs root.
-struct SmallFileSystem {
-    QByteArray at;
-    QString error;
-    SmallFileSystem(const QString& folder, const QByteArray& options) : at(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        if (::mount("tmpfs", at.constData(), "tmpfs", 0, options.constData()) != 0) {
-            error = QStringLiteral("mounting a tmpfs failed (%1); it needs root").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            at.clear();
-        }
-    }
-    ~SmallFileSystem()
-    {
-        if (!at.isEmpty())
-            ::umount2(at.constData(), MNT_DETACH);
-    }
-};
+using testsupport::SmallFileSystem;
 
 TEST_F(CopyOntoLimitedTarget, FullDiskIsReportedAsSuch)
 {

@@ -3,11 +3,13 @@
 #include "Fixture.h"
 
 #include "demo/DemoMaker.h"
-#include "tests/support/PgStatementLog.h"
+#include "tests/support/ServerLog.h"
 #include "workspace/tools/DelimitedText.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -173,6 +175,36 @@ TEST_F(Delimited, RoundTripOfEveryDemoTableIntoPostgreSql)
     roundTrip(true);
 }
 
+// An export writes the columns the database computes like any other; the import leaves them out,
+// with their values, and the database computes them again.
+TEST_F(Delimited, ColumnsTheDatabaseComputesAreLeftOutOfTheImport)
+{
+    for (const bool toPg : {false, true}) {
+        SCOPED_TRACE(toPg ? "PostgreSQL" : "SQLite");
+        if (toPg && !testsupport::pgAvailable())
+            continue;
+        if (toPg)
+            connectPg();
+        const QString columns = toPg ? QStringLiteral("id int GENERATED ALWAYS AS IDENTITY, w numeric(6,2), "
+                                                      "h numeric(6,2), area numeric GENERATED ALWAYS AS (w*h) STORED")
+                                     : QStringLiteral("id INTEGER PRIMARY KEY, w REAL, h REAL, "
+                                                      "area REAL GENERATED ALWAYS AS (w*h) VIRTUAL");
+        recreate(QStringLiteral("xfer_gen"), columns);
+        exec({QStringLiteral("INSERT INTO xfer_gen (w, h) VALUES (2, 3)"),
+              QStringLiteral("INSERT INTO xfer_gen (w, h) VALUES (4.5, 2)")});
+        const QStringList text = exported(QStringLiteral("xfer_gen"));
+        ASSERT_EQ(text.size(), 3);
+        EXPECT_TRUE(text.at(0).contains(QStringLiteral("area|"))) << text.at(0).toStdString();
+
+        recreate(QStringLiteral("xfer_gen_copy"), columns);
+        importInto(QStringLiteral("xfer_gen_copy"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("2 row(s) inserted.")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT w, h, area FROM xfer_gen_copy ORDER BY w")),
+                  rows(QStringLiteral("SELECT w, h, area FROM xfer_gen ORDER BY w")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM xfer_gen_copy WHERE area = w * h")), QStringList{"2"});
+    }
+}
+
 TEST_F(Delimited, ImportReportsAndSkipsLinesThatAreNotValues)
 {
     recreate(QStringLiteral("xfer_t"), QStringLiteral("id INTEGER, name VARCHAR(30) NOT NULL"));
@@ -286,35 +318,53 @@ TEST_F(Delimited, FromFileLoadsTheFileIntoTheBoxFirst)
 
 namespace {
 
-// Where a backslash escapes inside quotes (PostgreSQL with standard_conforming_strings off), a
-// value the line quotes as 'a\' runs on into the next one: a line whose INSERT would then be two
-// statements is refused unsent, and the lines around it go in.
 // The lines quote text one way, whatever the database: a backslash is a character like any
 // other. The import quotes each value again as the connected database reads it, so a line stores
-// exactly what it says, also where a backslash escapes inside quotes, and exported again it gives
-// the same line.
+// exactly what it says, also where a backslash escapes inside quotes (PostgreSQL with
+// standard_conforming_strings off, MariaDB without NO_BACKSLASH_ESCAPES), sends one INSERT a line
+// and nothing else, and exported again it gives the same line.
 TEST_F(Delimited, TextIsReadAsTheLineQuotesItOnEveryStringSetting)
 {
     QV_REQUIRE_PG();
+    QV_REQUIRE_MARIA();
     const QStringList lines{
         QStringLiteral("id|name|note|"),
         QStringLiteral("1|'a\\'|', 2); DELETE FROM xfer_off_victim; --'|"),
         QStringLiteral("2|'b\\''c'|'\\\\n'|"),
     };
-    for (const bool standard : {true, false}) {
-        SCOPED_TRACE(standard ? "standard_conforming_strings on" : "standard_conforming_strings off");
-        const QString role = standard ? QStringLiteral("qv_xfer_strings_on") : QStringLiteral("qv_xfer_strings_off");
-        const testsupport::PgLogin login = testsupport::pgLoggedRole(role);
-        testsupport::pgExec(QStringLiteral("ALTER ROLE %1 SET standard_conforming_strings = %2")
-                                .arg(role, standard ? QStringLiteral("on") : QStringLiteral("off")));
-        connect(testsupport::pg().dsn, QStringLiteral("POSTGRESQL"), login.user, login.password);
+    enum Session { PgStandard, PgBackslash, Maria, MariaNoBackslashEscapes };
+    for (const Session session : {PgStandard, PgBackslash, Maria, MariaNoBackslashEscapes}) {
+        const char* names[] = {"PostgreSQL, standard_conforming_strings on", "PostgreSQL, standard_conforming_strings off",
+                               "MariaDB", "MariaDB, NO_BACKSLASH_ESCAPES"};
+        SCOPED_TRACE(names[session]);
+        std::optional<testsupport::ServerLog> log;
+        if (session == PgStandard || session == PgBackslash) {
+            const bool standard = session == PgStandard;
+            const QString role = standard ? QStringLiteral("qv_xfer_strings_on") : QStringLiteral("qv_xfer_strings_off");
+            const testsupport::PgLogin login = testsupport::pgLoggedRole(role);
+            testsupport::pgExec(QStringLiteral("ALTER ROLE %1 SET standard_conforming_strings = %2")
+                                    .arg(role, standard ? QStringLiteral("on") : QStringLiteral("off")));
+            connect(testsupport::pg().dsn, QStringLiteral("POSTGRESQL"), login.user, login.password);
+        } else {
+            const testsupport::MariaServer& m = testsupport::maria();
+            connect(session == Maria ? m.dsn : m.dsnNoBackslashEscapes, QStringLiteral("MARIADB"), m.user, m.password);
+        }
         recreate(QStringLiteral("xfer_off_t"), QStringLiteral("id INTEGER PRIMARY KEY, name VARCHAR(30), note VARCHAR(60)"));
         recreate(QStringLiteral("xfer_off_victim"), QStringLiteral("id INTEGER"));
         exec({QStringLiteral("INSERT INTO xfer_off_victim VALUES (1), (2)")});
+        const testsupport::Server server =
+            session == PgStandard || session == PgBackslash ? testsupport::Server::Postgres : testsupport::Server::Maria;
+        log.emplace(server, testsupport::serverConnectionId(form.Database.databaseName(), server));
         ui.Memo_Results->setPlainText(lines.join(QLatin1Char('\n')));
         importInto(QStringLiteral("xfer_off_t"));
 
         EXPECT_EQ(messages, QStringList{QStringLiteral("2 row(s) inserted.")});
+        // One INSERT a line, and nothing else that writes.
+        QStringList writes;
+        for (const QString& statement : log->statements())
+            if (!statement.startsWith(QLatin1String("SELECT ")))
+                writes << statement.left(statement.indexOf(u' ', 7));
+        EXPECT_EQ(writes, (QStringList{"INSERT INTO", "INSERT INTO"}));
         EXPECT_EQ(count(QStringLiteral("xfer_off_victim")), 2);
         EXPECT_EQ(rows(QStringLiteral("SELECT id, name, note FROM xfer_off_t ORDER BY id")),
                   (QStringList{QStringLiteral("1|a\\|, 2); DELETE FROM xfer_off_victim; --"),
