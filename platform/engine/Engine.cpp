@@ -456,7 +456,7 @@ void DataSet::describe()
     const SqlProduct product = on ? SqlProductOf(qstr(on->dbmsName())) : SqlProduct::Other;
     for (int i = 0; i < n; ++i) {
         const odbc::Column c = stmt_->describe(i + 1);
-        const FieldTypeInfo info = mapSqlType(product, c.sqlType, c.columnSize, c.autoUnique, c.typeName);
+        const FieldTypeInfo info = mapSqlType(product, c.sqlType, c.columnSize, c.autoUnique, c.typeName, c.unsignedType);
         Field& f = fields_[std::size_t(i)];
         f.name_ = qstr(c.name);
         f.type_ = info.type;

@@ -95,7 +95,7 @@ bool sameName(const char* name, std::u16string_view reported)
 } // namespace
 
 FieldTypeInfo mapSqlType(SqlProduct product, int sqlType, long long columnSize, bool autoUnique,
-                         std::u16string_view typeName)
+                         std::u16string_view typeName, bool unsignedType)
 {
     const int type = odbc::narrowSqlType(sqlType);
     const Row* row = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const Row& r) {
@@ -110,9 +110,10 @@ FieldTypeInfo mapSqlType(SqlProduct product, int sqlType, long long columnSize, 
         : int(std::clamp<long long>(columnSize, 0, INT_MAX - 1) + 1);
     // An auto-incrementing integer column (SQLite AUTOINCREMENT, PostgreSQL serial and
     // bigserial) is the auto-increment type whatever its width.
+    const ValueKind value = type == SQL_BIGINT && unsignedType ? ValueKind::Text : row->value;
     if (autoUnique && row->value == ValueKind::Integer)
-        return {ftAutoInc, 4, ValueKind::Integer, row->match, false};
-    return {row->type, size, row->value, row->match, row->lowerCase};
+        return {ftAutoInc, 4, value, row->match, false};
+    return {row->type, size, value, row->match, row->lowerCase};
 }
 
 } // namespace platform::engine

@@ -59,7 +59,10 @@ struct FieldTypeInfo {
 // autoUnique: the driver says the column is auto-incrementing; typeName: the database's name of
 // the type as the driver reports it (SQL_DESC_TYPE_NAME), which tells apart types a driver
 // reports under one SQL type (PostgreSQL's money is SQL_FLOAT; json, point and arrays VARCHAR).
+// unsignedType: the driver says the number type is unsigned (MariaDB's BIGINT UNSIGNED holds
+// values past a signed 64-bit integer, which its driver gives as -1 and the like without a word:
+// it is read as text).
 FieldTypeInfo mapSqlType(SqlProduct product, int sqlType, long long columnSize, bool autoUnique,
-                         std::u16string_view typeName = {});
+                         std::u16string_view typeName = {}, bool unsignedType = false);
 
 } // namespace platform::engine

@@ -819,6 +819,10 @@ Column Statement::describe(int column)
     if (SQL_SUCCEEDED(SQLColAttributeW(stmt_, SQLUSMALLINT(column), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
                                        nullptr, &autoUnique)))
         c.autoUnique = autoUnique == SQL_TRUE;
+    SQLLEN unsignedType = SQL_FALSE;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt_, SQLUSMALLINT(column), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                                       &unsignedType)))
+        c.unsignedType = unsignedType == SQL_TRUE;
     // Type names are short; a longer one is cut, which no name compared with is.
     SQLWCHAR typeName[64] = {};
     SQLSMALLINT typeNameBytes = 0;

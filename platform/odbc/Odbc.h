@@ -143,6 +143,7 @@ struct Column {
     bool nullable = true;
     bool autoUnique = false;  // SQL_DESC_AUTO_UNIQUE_VALUE
     std::u16string typeName;  // SQL_DESC_TYPE_NAME: the database's own name of the type
+    bool unsignedType = false;  // SQL_DESC_UNSIGNED, for a number type
 };
 
 class Statement {

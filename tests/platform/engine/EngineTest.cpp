@@ -1101,3 +1101,35 @@ TEST_P(EngineOnDriver, PostgreSqlTypesComeAsTheServerWritesThem)
             EXPECT_EQ(f.asString(), serverTexts[qsizetype(i)]);
     }
 }
+
+// MariaDB's driver gives an unsigned BIGINT past the signed range as -1 and the like, without a
+// word: such a column is read as its digits, an auto-incrementing one still the key type.
+TEST(EngineValues, UnsignedBigintsOnMariaDBComeWhole)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE IF EXISTS et_unsigned;"
+                                          "CREATE TABLE et_unsigned (id BIGINT UNSIGNED AUTO_INCREMENT PRIMARY KEY, "
+                                          "u BIGINT UNSIGNED, s BIGINT, t TINYINT(1));"
+                                          "INSERT INTO et_unsigned VALUES (18446744073709551615, 18446744073709551614, "
+                                          "-9223372036854775808, 2)"));
+    Database db;
+    db.setDatabaseName(QStringLiteral("engine_unsigned_maria"));
+    db.setAliasName(m.dsn);
+    db.params() << QStringLiteral("user name=") + m.user << QStringLiteral("password=") + m.password;
+    db.setConnected(true);
+    Query q;
+    q.setDatabaseName(db.databaseName());
+    q.sql() << QStringLiteral("SELECT * FROM et_unsigned");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fields(0).dataType(), ftAutoInc);
+    EXPECT_EQ(q.fields(1).dataType(), ftInteger);
+    QStringList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.fields(i).asString();
+    EXPECT_EQ(values, (QStringList{"18446744073709551615", "18446744073709551614", "-9223372036854775808", "2"}));
+    q.close();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_unsigned"));
+}
