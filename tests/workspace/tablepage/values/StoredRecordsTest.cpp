@@ -42,6 +42,9 @@ const SchemaCase kSchemas[] = {
      "('abc', 2.5, 7, 'same', 'm'), (3.7, 2.5, 7, 'same', 'm'), (99999999999999999999, 2.5, 7, 'same', 'm'), "
      "(0.30000000000000004, 2.5, 7, 'same', 'm'), (1, 'x', 'ABC', 'same', 'm'), (1, 2.5, '', 'same', 'm')",
      "name"},
+    // A declared unique column holding values of other kinds than its own picks out the records.
+    {"sv_unique", true, false, "code INTEGER_OR_TEXT UNIQUE, name VARCHAR(20)",
+     "('abc', 'a'), (3.7, 'b'), (99999999999999999999, 'c'), (7, 'd'), ('', 'e')", "name"},
     // Keys at both ends of the 64-bit range, read in one batch.
     {"sv_ends", true, false, "id integer primary key autoincrement, name varchar(20)",
      "(-9223372036854775808, 'low'), (9223372036854775807, 'high'), (0, 'zero'), (-1, 'minus')", "name"},
