@@ -41,6 +41,8 @@ public:
     QString FieldName;
     QString FieldTable;
     platform::engine::FieldType FieldType = platform::engine::ftUnknown;
+    // How a condition compares a value of the column (FieldTypes.h).
+    platform::engine::ValueMatch Match = platform::engine::ValueMatch::Equality;
     TFieldStyle FieldStyle = fdsString;
     QString LastValue;
     QString Hint;                 // the null marker of the Table page: "null", "not null" or the text

@@ -26,6 +26,8 @@ public:
     QString FieldName;
     QString FieldTable;
     platform::engine::FieldType FieldType = platform::engine::ftUnknown;
+    // How a condition compares a value of the column (FieldTypes.h).
+    platform::engine::ValueMatch Match = platform::engine::ValueMatch::Equality;
     QString Hint;                   // the null marker
     QPointer<QLabel> LabelControl;  // not owned
 

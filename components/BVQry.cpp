@@ -11,6 +11,7 @@ constexpr int ftString = 1;
 constexpr int ftSmallint = 2;
 constexpr int ftInteger = 3;
 constexpr int ftBoolean = 5;
+constexpr int ftFloat = 6;
 constexpr int ftDate = 9;
 constexpr int ftDateTime = 11;
 constexpr int ftAutoInc = 14;
@@ -41,11 +42,6 @@ bool isWholeNumber(const QString& s) {
     return true;
 }
 
-// The criterion as the message shows it: a NUL would end the text of the message window.
-QString shown(QString criterion) {
-    return criterion.replace(QChar(u'\0'), QStringLiteral("\\0"));
-}
-
 [[noreturn]] void refuse(const QString& criterion, const QString& field, const QString& why) {
     throw CriterionRefused::because(criterion, field, why);
 }
@@ -62,6 +58,10 @@ public:
         if (!quote_.isEmpty())
             return literal(value);
         const bool whole = type_ == ftSmallint || type_ == ftInteger || type_ == ftBoolean;
+        // A float past a double's range would be read by the database as an error or as another
+        // number.
+        if (type_ == ftFloat && IsValidFloat(value) && !FloatInRange(value))
+            refuse(criterion_, field_, FloatRangeMessage());
         if (whole ? isWholeNumber(value) : IsValidFloat(value))
             return value;
         if (type_ == ftAutoInc)
@@ -114,8 +114,14 @@ QStringList listItems(const QString& inside, const Values& value) {
 
 CriterionRefused::CriterionRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
 
+QString VisibleNuls(QString Text) {
+    return Text.replace(QChar(u'\0'), QStringLiteral("\\0"));
+}
+
+bool HoldsNul(const QString& Text) { return Text.contains(QChar(u'\0')); }
+
 CriterionRefused CriterionRefused::because(const QString& criterion, const QString& field, const QString& why) {
-    return CriterionRefused(QStringLiteral("The criterion \"") + shown(criterion) + QStringLiteral("\" typed into ")
+    return CriterionRefused(QStringLiteral("The criterion \"") + VisibleNuls(criterion) + QStringLiteral("\" typed into ")
                             + field + QStringLiteral(" cannot be run: ") + why
                             + QStringLiteral("\r\n\r\nNothing was sent to the database."));
 }
@@ -141,8 +147,7 @@ QString CriterionToSql(const QString& Criterion, const QString& FieldName, int F
     }
     if (T.isEmpty())
         return {};
-    // The drivers end the statement at a NUL: the rest of it would be lost unseen.
-    if (T.contains(QChar(u'\0')))
+    if (HoldsNul(T))
         refuse(T, F, QStringLiteral("it holds a NUL character."));
 
     if (FieldType == ftMemo) {

@@ -9,6 +9,12 @@
 // The quote mark for literals of a field type: "'" for string (1) and date (9), else empty.
 QString QuoteForType(int FieldType);
 
+// Text as a message shows it: each NUL character written "\0" (a NUL would end the message).
+QString VisibleNuls(QString Text);
+// True when Text holds a NUL character: the drivers end a statement's text, and a value bound to
+// it, at the first one, so the rest would be lost unseen.
+bool HoldsNul(const QString& Text);
+
 // A criterion that cannot become a condition without letting typed text run as SQL. what() is
 // the message for the user; it names the column and the criterion.
 class CriterionRefused : public std::runtime_error {

@@ -262,6 +262,16 @@ bool IsValidDate(const QString& S) {
     return StrToDate(S).has_value();
 }
 
+bool FloatInRange(const QString& S) {
+    const auto v = StrToFloat(S);
+    if (!v)
+        return true;  // no number: that is the conversion's refusal, not the range's
+    const double d = static_cast<double>(*v);
+    return std::isfinite(d) && (d != 0 || *v == 0);
+}
+
+QString FloatRangeMessage() { return QStringLiteral("Floating Point Number out of range!"); }
+
 bool IsValidFloat(const QString& S) {
     return StrToFloat(S).has_value();
 }

@@ -39,6 +39,10 @@ void ValidateFloat(QWidget* Control, long double Default); // any value the conv
 
 bool IsValidDate(const QString& S);
 bool IsValidFloat(const QString& S);
+// False for a number a double cannot hold (1E400, 1E-400); true for every other text.
+bool FloatInRange(const QString& S);
+// "Floating Point Number out of range!": what refuses such a number, in a criterion or a value.
+QString FloatRangeMessage();
 
 void ShowIntError(QWidget* Control, qint32 Default, const QString& Msg);
 void ShowFloatError(QWidget* Control, const QString& Msg, long double Default);

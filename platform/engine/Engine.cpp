@@ -4,7 +4,10 @@
 #include "platform/odbc/Odbc.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace platform::engine {
 
@@ -449,20 +452,100 @@ void DataSet::describe()
     const int n = stmt_->columnCount();
     fields_.clear();
     fields_.resize(std::size_t(n));
+    const odbc::Connection* on = stmt_->connection();
+    const SqlProduct product = on ? SqlProductOf(qstr(on->dbmsName())) : SqlProduct::Other;
     for (int i = 0; i < n; ++i) {
         const odbc::Column c = stmt_->describe(i + 1);
-        const FieldTypeInfo info = mapSqlType(c.sqlType, c.columnSize, c.autoUnique);
+        const FieldTypeInfo info = mapSqlType(product, c.sqlType, c.columnSize, c.autoUnique, c.typeName, c.unsignedType);
         Field& f = fields_[std::size_t(i)];
         f.name_ = qstr(c.name);
         f.type_ = info.type;
         f.size_ = info.dataSize;
+        f.fetch_ = info.value;
         f.kind_ = info.value;
+        f.match_ = info.match;
+        f.rowMatch_ = info.match;
+        f.lowerCase_ = info.lowerCase;
+        f.numbersAsText_ = product == SqlProduct::SQLite
+                           && (f.fetch_ == ValueKind::Integer || f.fetch_ == ValueKind::Float
+                               || f.fetch_ == ValueKind::Boolean);
         f.sqlType_ = c.sqlType;
         // Room for a whole value of a short column, so rows are read in one call.
-        if (f.kind_ == ValueKind::Text || f.kind_ == ValueKind::Date || f.kind_ == ValueKind::DateTime)
+        if (f.fetch_ != ValueKind::Bytes)
             f.text_.reserve(qsizetype(std::clamp<long long>(c.columnSize + 1, 32, 4096)));
     }
     eof_ = true;
+}
+
+namespace {
+
+// A whole number of 64 bits as SQLite writes one it stores as an integer: "-"? and digits, no
+// leading zero.
+bool storedInteger(QStringView t, long long& value)
+{
+    const qsizetype first = !t.isEmpty() && t[0] == u'-' ? 1 : 0;
+    if (t.size() == first || t.size() > 20 || (t[first] == u'0' && t.size() > first + 1))
+        return false;
+    char digits[24];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (i >= first && (c < u'0' || c > u'9'))
+            return false;
+        digits[i] = char(c);
+    }
+    const auto r = std::from_chars(digits, digits + t.size(), value);
+    return r.ec == std::errc() && r.ptr == digits + t.size();
+}
+
+// A number with a fraction or an exponent, or an infinity, read whole.
+bool storedReal(QStringView t, double& value)
+{
+    if (t.isEmpty() || t.size() > 40)
+        return false;
+    char chars[41];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c > 0x7f || c <= u' ')
+            return false;
+        chars[i] = char(c);
+    }
+    const auto r = std::from_chars(chars, chars + t.size(), value);
+    return r.ec == std::errc() && r.ptr == chars + t.size();
+}
+
+} // namespace
+
+void DataSet::takeTextInItsKind(Field& f)
+{
+    // The text is kept as it is when it is no value of the column's kind: a text, a REAL in an
+    // integer column, an integer in a float column (whose digits a double may not hold).
+    long long whole = 0;
+    switch (f.fetch_) {
+    case ValueKind::Integer:
+        if (storedInteger(f.text_, whole)) {
+            f.int_ = whole;
+            return;
+        }
+        break;
+    case ValueKind::Boolean:
+        if (f.text_ == QLatin1String("0") || f.text_ == QLatin1String("1")) {
+            f.int_ = f.text_ == QLatin1String("1");
+            return;
+        }
+        break;
+    case ValueKind::Float:
+        // An integer past 2^53 keeps its digits.
+        if (storedInteger(f.text_, whole) ? std::llabs(whole) <= (1LL << 53) && (f.float_ = double(whole), true)
+                                          : storedReal(f.text_, f.float_))
+            return;
+        break;
+    default:
+        return;
+    }
+    f.kind_ = ValueKind::Text;
+    double real = 0;
+    if (storedReal(f.text_, real))
+        f.rowMatch_ = ValueMatch::Text;
 }
 
 void DataSet::fetchRow()
@@ -482,9 +565,20 @@ void DataSet::fetchRow()
             f.text_ = QString();
         if (!f.bytes_.isDetached())
             f.bytes_ = QByteArray();
-        switch (f.kind_) {
+        f.kind_ = f.fetch_;
+        f.rowMatch_ = f.match_;
+        if (f.numbersAsText_) {
+            f.isNull_ = !s.getText(i + 1, f.text_);
+            if (!f.isNull_)
+                takeTextInItsKind(f);
+            continue;
+        }
+        bool exact = true;
+        switch (f.fetch_) {
         case ValueKind::Text:
             f.isNull_ = !s.getText(i + 1, f.text_);
+            if (f.lowerCase_)
+                f.text_ = std::move(f.text_).toLower();
             break;
         case ValueKind::Date:
         case ValueKind::DateTime:
@@ -492,20 +586,30 @@ void DataSet::fetchRow()
             f.dateParsed_ = false;
             break;
         case ValueKind::Integer:
-            f.isNull_ = !s.getInteger(i + 1, f.int_);
+            f.isNull_ = !s.getInteger(i + 1, f.int_, &exact);
             break;
         case ValueKind::Float:
-            f.isNull_ = !s.getDouble(i + 1, f.float_);
+            f.isNull_ = !s.getDouble(i + 1, f.float_, &exact);
             break;
         case ValueKind::Boolean: {
             bool b = false;
-            f.isNull_ = !s.getBit(i + 1, b);
+            f.isNull_ = !s.getBit(i + 1, b, &exact);
             f.int_ = b;
             break;
         }
         case ValueKind::Bytes:
             f.isNull_ = !s.getBytes(i + 1, f.bytes_);
             break;
+        }
+        if (!exact) {
+            // Cut or refused in the column's type: the value as the database writes it. A driver
+            // that gives a column only once has no more of it: the failure is told, not a guess.
+            bool spent = false;
+            f.isNull_ = !s.getText(i + 1, f.text_, &spent);
+            f.kind_ = ValueKind::Text;
+            if (spent)
+                throw odbc::Error("07006", "The driver gave the value of the column \"" + odbc::toUtf8(detail::wide(f.name_))
+                                               + "\" only cut or converted, and cannot give it again as it is stored.");
         }
     }
 }

@@ -180,13 +180,28 @@ public:
     // A value read as text exactly as the driver gave it: a date or timestamp in the ODBC form, or
     // as SQLite stores it ("2020-11-02 09:15:00" in a date column). asString() for other values.
     QString storedText() const;
+    // True when the value is not one of the column's type and comes as the database's text of it
+    // (asString() and storedText() give that text): SQLite keeps any value in any column, a text or
+    // a REAL in an INTEGER column, and a driver may refuse or cut a value in the column's type.
+    bool heldAsText() const { return !isNull_ && kind_ == ValueKind::Text && fetch_ != ValueKind::Text; }
+    // How a condition that selects this value compares it (FieldTypes.h): as the column's values,
+    // but a number SQLite keeps in a column of another kind (a REAL in an INTEGER column), which
+    // it selects by its text.
+    ValueMatch match() const { return rowMatch_; }
 
 private:
     friend class DataSet;
     void parseDate() const;
     QString name_;
     FieldType type_ = ftUnknown;
-    ValueKind kind_ = ValueKind::Text;
+    ValueKind fetch_ = ValueKind::Text;  // of the column
+    ValueKind kind_ = ValueKind::Text;   // of the current value
+    ValueMatch match_ = ValueMatch::Equality;     // of the column
+    ValueMatch rowMatch_ = ValueMatch::Equality;  // of the current value
+    // Numbers and booleans read as text and taken in their kind only when the text is one of it
+    // (SQLite, whose driver reads a value of another kind as a cut number or NULL without a word).
+    bool numbersAsText_ = false;
+    bool lowerCase_ = false;
     int size_ = 0;
     int sqlType_ = 0;
     bool isNull_ = true;
@@ -258,6 +273,8 @@ protected:
     void bind(odbc::Statement& stmt, const std::vector<Param*>& params) const;
     void describe();
     void fetchRow();
+    // The text read for a column of numbers or booleans, in the column's kind where it is one.
+    static void takeTextInItsKind(Field& field);
     void startDeferredRows();
 
     QString databaseName_;

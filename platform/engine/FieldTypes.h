@@ -1,5 +1,9 @@
 #pragma once
-// Field type codes of the data-access layer, and the one mapping from ODBC SQL types to them.
+// Field type codes of the data-access layer, and the one mapping from ODBC SQL types (and the
+// type names a driver reports beside them) to them.
+#include "platform/engine/SqlDialect.h"
+
+#include <string_view>
 
 namespace platform::engine {
 
@@ -29,15 +33,36 @@ enum class ValueKind : unsigned char {
     Bytes,     // SQL_C_BINARY
 };
 
+// How a condition that selects one value of the column compares it.
+enum class ValueMatch : unsigned char {
+    // column = the value's literal.
+    Equality,
+    // The column's text with the value's text: the type has no equality (json, xml, point), or
+    // one that holds for values that are not the same (a box's area, a time with its zone). A
+    // value typed, not read, is first read in the column's own type, whose text it then is.
+    Text,
+    // A value read by its text, as Text: numeric 1.5 and 1.50 are equal but not the same; a value
+    // typed by equality, which reads it in the column's type with its precision and scale.
+    StoredText,
+};
+
 struct FieldTypeInfo {
     FieldType type;
     int dataSize;     // the DataSize a field of this type reports
     ValueKind value;
+    ValueMatch match = ValueMatch::Equality;
+    bool lowerCase = false;  // the driver gives in capitals what the database writes in small letters
 };
 
-// sqlType: SQL type as SQLColumns / SQLDescribeCol report it (the wide types are taken as their
-// narrow twins); columnSize: the reported column size; autoUnique: the driver says the column is
-// auto-incrementing.
-FieldTypeInfo mapSqlType(int sqlType, long long columnSize, bool autoUnique);
+// product: the connected database's; sqlType: SQL type as SQLColumns / SQLDescribeCol report it
+// (the wide types are taken as their narrow twins); columnSize: the reported column size;
+// autoUnique: the driver says the column is auto-incrementing; typeName: the database's name of
+// the type as the driver reports it (SQL_DESC_TYPE_NAME), which tells apart types a driver
+// reports under one SQL type (PostgreSQL's money is SQL_FLOAT; json, point and arrays VARCHAR).
+// unsignedType: the driver says the number type is unsigned (MariaDB's BIGINT UNSIGNED holds
+// values past a signed 64-bit integer, which its driver gives as -1 and the like without a word:
+// it is read as text).
+FieldTypeInfo mapSqlType(SqlProduct product, int sqlType, long long columnSize, bool autoUnique,
+                         std::u16string_view typeName = {}, bool unsignedType = false);
 
 } // namespace platform::engine

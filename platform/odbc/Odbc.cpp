@@ -819,6 +819,22 @@ Column Statement::describe(int column)
     if (SQL_SUCCEEDED(SQLColAttributeW(stmt_, SQLUSMALLINT(column), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
                                        nullptr, &autoUnique)))
         c.autoUnique = autoUnique == SQL_TRUE;
+    SQLLEN unsignedType = SQL_FALSE;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt_, SQLUSMALLINT(column), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                                       &unsignedType)))
+        c.unsignedType = unsignedType == SQL_TRUE;
+    // Type names are short; a longer one is cut, which no name compared with is.
+    SQLWCHAR typeName[64] = {};
+    SQLSMALLINT typeNameBytes = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt_, SQLUSMALLINT(column), SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                                       &typeNameBytes, nullptr))) {
+        const std::size_t units = std::min<std::size_t>(std::size(typeName) - 1,
+                                                        std::size_t(std::max<SQLSMALLINT>(typeNameBytes, 0)) / sizeof(SQLWCHAR));
+        c.typeName.assign(reinterpret_cast<const char16_t*>(typeName), units);
+        const std::size_t end = c.typeName.find(u'\0');
+        if (end != std::u16string::npos)
+            c.typeName.resize(end);
+    }
     return c;
 }
 
@@ -852,28 +868,68 @@ SQLRETURN Statement::getChunk(int column, SQLSMALLINT cType, void* buffer, SQLLE
     return rc;
 }
 
-bool Statement::getInteger(int column, long long& value)
+std::string Statement::firstState() const
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLWCHAR text[8];
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt_, 1, state, &native, text, SQLSMALLINT(std::size(text)),
+                                      &length)))
+        return {};
+    std::string code;
+    for (int i = 0; i < 5 && state[i]; ++i)
+        code += char(state[i]);
+    return code;
+}
+
+void Statement::getFixed(int column, SQLSMALLINT cType, void* buffer, SQLLEN bytes, SQLLEN* indicator, bool* exact)
+{
+    if (!exact) {
+        getChunk(column, cType, buffer, bytes, indicator);
+        return;
+    }
+    if (!valid())
+        fail(SQL_ERROR);
+    *exact = true;
+    const SQLRETURN rc = SQLGetData(stmt_, SQLUSMALLINT(column), cType, buffer, bytes, indicator);
+    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA)
+        return;
+    // A fraction cut off (01S07) or a value the type cannot hold (class 22, 07006): the value
+    // read is not the one stored.
+    const std::string state = firstState();
+    const bool lossy = state == "01S07" || state.rfind("22", 0) == 0 || state == "07006";
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        *exact = !lossy;
+        return;
+    }
+    if (!lossy)
+        fail(rc);
+    *exact = false;
+}
+
+bool Statement::getInteger(int column, long long& value, bool* exact)
 {
     SQLLEN ind = 0;
     SQLBIGINT v = 0;
-    getChunk(column, SQL_C_SBIGINT, &v, sizeof v, &ind);
+    getFixed(column, SQL_C_SBIGINT, &v, sizeof v, &ind, exact);
     value = v;
     return ind != SQL_NULL_DATA;
 }
 
-bool Statement::getDouble(int column, double& value)
+bool Statement::getDouble(int column, double& value, bool* exact)
 {
     SQLLEN ind = 0;
     value = 0;
-    getChunk(column, SQL_C_DOUBLE, &value, sizeof value, &ind);
+    getFixed(column, SQL_C_DOUBLE, &value, sizeof value, &ind, exact);
     return ind != SQL_NULL_DATA;
 }
 
-bool Statement::getBit(int column, bool& value)
+bool Statement::getBit(int column, bool& value, bool* exact)
 {
     SQLLEN ind = 0;
     unsigned char v = 0;
-    getChunk(column, SQL_C_BIT, &v, sizeof v, &ind);
+    getFixed(column, SQL_C_BIT, &v, sizeof v, &ind, exact);
     value = v != 0;
     return ind != SQL_NULL_DATA;
 }

@@ -142,6 +142,8 @@ struct Column {
     int decimalDigits = 0;
     bool nullable = true;
     bool autoUnique = false;  // SQL_DESC_AUTO_UNIQUE_VALUE
+    std::u16string typeName;  // SQL_DESC_TYPE_NAME: the database's own name of the type
+    bool unsignedType = false;  // SQL_DESC_UNSIGNED, for a number type
 };
 
 class Statement {
@@ -155,6 +157,8 @@ public:
     bool valid() const { return stmt_ != SQL_NULL_HSTMT; }
     // Whether the handle lives on c: false once freed, with its connection or alone.
     bool isOn(const Connection& c) const { return connection_ == &c; }
+    // The connection it was made on; null once that has been closed.
+    const Connection* connection() const { return connection_; }
     SQLHSTMT handle() const { return stmt_; }
 
     void prepare(std::u16string_view sql);
@@ -181,14 +185,19 @@ public:
     long long rowCount();
 
     // Reading the current row; columns in increasing order. Each returns false for NULL.
-    bool getInteger(int column, long long& value);
-    bool getDouble(int column, double& value);
-    bool getBit(int column, bool& value);
+    // exact, when given, is set false where the driver could not give the value in that type
+    // without loss (it warned of a truncation, or refused the conversion instead of failing the
+    // call): the value is then no use, and the column may be read again as text. Without it such
+    // a warning is taken and a refusal thrown.
+    bool getInteger(int column, long long& value, bool* exact = nullptr);
+    bool getDouble(int column, double& value, bool* exact = nullptr);
+    bool getBit(int column, bool& value, bool* exact = nullptr);
     bool getDate(int column, SQL_DATE_STRUCT& value);
     bool getTimestamp(int column, SQL_TIMESTAMP_STRUCT& value);
     // Text of any length, read in chunks into a buffer of 16-bit units (std::u16string, QString):
-    // the buffer's capacity is reused from row to row.
-    template <class Buffer> bool getText(int column, Buffer& buffer);
+    // the buffer's capacity is reused from row to row. spent, when given, is set when the driver
+    // has nothing (left) to give of the column: a column it gives only once, read before.
+    template <class Buffer> bool getText(int column, Buffer& buffer, bool* spent = nullptr);
     // Bytes of any length into std::string, QByteArray or the like.
     template <class Buffer> bool getBytes(int column, Buffer& buffer);
 
@@ -211,6 +220,10 @@ private:
     void putLongData(Param& p);
     // One SQLGetData call; returns rc and sets *indicator.
     SQLRETURN getChunk(int column, SQLSMALLINT cType, void* buffer, SQLLEN bytes, SQLLEN* indicator);
+    // One SQLGetData call of a fixed-size type; exact as getInteger takes it.
+    void getFixed(int column, SQLSMALLINT cType, void* buffer, SQLLEN bytes, SQLLEN* indicator, bool* exact);
+    // The SQLSTATE of the handle's first diagnostic record; empty when there is none.
+    std::string firstState() const;
     [[noreturn]] void fail(SQLRETURN rc) const;
 
     Connection* connection_ = nullptr;
@@ -224,9 +237,13 @@ namespace detail {
 // Reads a column of unknown length. Unit is the buffer's element type; terminator is the number of
 // units the driver appends after each chunk (1 for text, 0 for bytes).
 template <class Buffer, class Get>
-bool readChunked(Buffer& buffer, std::size_t unit, std::size_t terminator, std::size_t firstChunk, Get get)
+bool readChunked(Buffer& buffer, std::size_t unit, std::size_t terminator, std::size_t firstChunk, Get get,
+                 bool* spent = nullptr)
 {
+    if (spent)
+        *spent = false;
     std::size_t length = 0;
+    bool first = true;
     // Reuse what the buffer already holds, but never let one long value make every later read
     // start huge.
     std::size_t size = std::clamp<std::size_t>(static_cast<std::size_t>(buffer.capacity()), firstChunk,
@@ -239,8 +256,12 @@ bool readChunked(Buffer& buffer, std::size_t unit, std::size_t terminator, std::
         SQLLEN indicator = 0;
         const SQLRETURN rc = get(reinterpret_cast<char*>(buffer.data()) + length * unit,
                                  static_cast<SQLLEN>((size - length) * unit), &indicator);
-        if (rc == SQL_NO_DATA)
+        if (rc == SQL_NO_DATA) {
+            if (first && spent)
+                *spent = true;
             break;  // the previous chunk held the rest
+        }
+        first = false;
         if (indicator == SQL_NULL_DATA) {
             buffer.resize(0);
             return false;
@@ -262,12 +283,12 @@ bool readChunked(Buffer& buffer, std::size_t unit, std::size_t terminator, std::
 } // namespace detail
 
 template <class Buffer>
-bool Statement::getText(int column, Buffer& buffer)
+bool Statement::getText(int column, Buffer& buffer, bool* spent)
 {
     static_assert(sizeof(*buffer.data()) == sizeof(SQLWCHAR));
-    return detail::readChunked(buffer, sizeof(SQLWCHAR), 1, 64, [&](char* p, SQLLEN bytes, SQLLEN* ind) {
-        return getChunk(column, SQL_C_WCHAR, p, bytes, ind);
-    });
+    return detail::readChunked(
+        buffer, sizeof(SQLWCHAR), 1, 64,
+        [&](char* p, SQLLEN bytes, SQLLEN* ind) { return getChunk(column, SQL_C_WCHAR, p, bytes, ind); }, spent);
 }
 
 template <class Buffer>

@@ -231,9 +231,12 @@ bool AddRecord(TablePageEnv& env)
             showWritten(edit, DateTextOrDefault(edit->text()));
         else if (edit->FieldType == ftDateTime)
             showWritten(edit, DateTimeTextOrDefault(edit->text()));
-        else if (RefuseNumberOutOfRange(edit))
+        else if (RefuseNumberOutOfRange(edit) || RefuseNulCharacter(edit))
             return false;  // nothing written; the page keeps what was typed
     }
+    for (TBVMemo* memo : MemosToStore(controls, QString(), false))
+        if (RefuseNulCharacter(memo))
+            return false;
 
     // Long text and pictures go in with the INSERT: they can land in no other row, whatever the
     // record is found again by.

@@ -126,6 +126,7 @@ void ColumnListLoader::LoadFieldObjects(const QString& TableName, ColumnList& Li
         object->ColumnName = field.fieldName().toLower();
         object->ColumnType = field.dataType();
         object->ColumnSize = field.dataSize() - 1;
+        object->Match = field.match();
         object->IsSerial = object->ColumnName == serialLower;
         object->IsUnique = !object->IsSerial
                            && (IsUniqueField(table, field.fieldName())

@@ -3,6 +3,7 @@
 // tests of the Table page.
 #include "app/CatalogueSpellings.h"
 #include "app/MainState.h"
+#include "platform/engine/FieldTypes.h"
 
 #include <QSet>
 #include <QString>
@@ -21,6 +22,8 @@ public:
     QString ColumnName;          // lower case
     int ColumnType = 0;          // field type code
     int ColumnSize = 0;          // the field's data size less one
+    // How a condition compares a value of the column.
+    platform::engine::ValueMatch Match = platform::engine::ValueMatch::Equality;
     bool IsSerial = false;
     bool IsUnique = false;
     // Part of the key the database declares that picks out a row by a stored clause, where the

@@ -19,9 +19,11 @@ bool ReadsRealsAsPrintedText(const QString& DbmsName)
 
 QString PrintedRealExpression(const QString& Name)
 {
-    // Only a REAL goes through printf, which makes 0.0 of NULL and of any text.
+    // Only a REAL goes through printf, which makes 0.0 of NULL and of any text. Every other value
+    // as text too: the driver types an expression by its first row, and would take the texts
+    // after an integer for integers.
     return QStringLiteral("CASE WHEN typeof(") + Name + QStringLiteral(")='real' THEN ") + kPrintf + Name
-           + QStringLiteral(") ELSE ") + Name + QStringLiteral(" END");
+           + QStringLiteral(") ELSE CAST(") + Name + QStringLiteral(" AS TEXT) END");
 }
 
 QString PrintedRealColumn(const QString& Name)

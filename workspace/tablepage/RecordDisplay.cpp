@@ -110,6 +110,27 @@ void RefreshNullMarkers(Ui::TForm_Main& ui)
 // ---------------------------------------------------------------------------------------------
 // Showing one record
 
+namespace {
+
+// A decimal number as SQL reads one bare.
+bool isNumberText(const QString& v)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(v).hasMatch();
+}
+
+// The record line's entry of a value of another kind than its column's: a number bare, any other
+// text quoted; never the number type's fallback, which no row holds.
+QString otherKindLiteral(const Field& f)
+{
+    const QString text = IsPrintedReal(f) ? FloatFieldText(f) : f.storedText();
+    return isNumberText(text) ? text.trimmed() : LineStringLiteral(text);
+}
+
+bool isOtherKind(const Field& f) { return f.heldAsText() || IsPrintedReal(f); }
+
+} // namespace
+
 QString KeyValueLiteral(int KeyColumnType, const QString& v)
 {
     switch (KeyColumnType) {
@@ -117,8 +138,7 @@ QString KeyValueLiteral(int KeyColumnType, const QString& v)
     case ftInteger:
     case ftFloat:
     case ftAutoInc: {
-        static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-        if (number.match(v).hasMatch())
+        if (isNumberText(v))
             return v.trimmed();
         return SqlLiteral(ftString, v);
     }
@@ -350,6 +370,8 @@ QString EditLineLiteral(const TBVMaskEdit* edit, const Field& f, const QString& 
 {
     if (f.isNull())
         return QStringLiteral("null");
+    if (edit->FieldType != ftString && isOtherKind(f))
+        return otherKindLiteral(f);
     // Text goes as stored: the control may show it upper-cased.
     if (edit->FieldType == ftString)
         return LineStringLiteral(f.asString());
@@ -366,6 +388,8 @@ QString FieldLineLiteral(const Field& f)
 {
     if (f.isNull())
         return QStringLiteral("null");
+    if (f.dataType() != ftString && isOtherKind(f))
+        return otherKindLiteral(f);
     switch (f.dataType()) {
     case ftDate:
         return SqlLiteral(ftDate, f.asString());

@@ -12,6 +12,7 @@
 #include "workspace/tablepage/LongText.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/ValueChecks.h"
+#include "workspace/tablepage/ValueTerms.h"
 
 #include <algorithm>
 
@@ -123,16 +124,7 @@ QString EditLiteral(const TBVMaskEdit* edit)
 
 QString MatchCondition(const TBVMaskEdit* edit, const QString& Literal)
 {
-    const QString name = QuoteIfBlank(edit->FieldName);
-    if (Literal == QLatin1String("null"))
-        return name + QStringLiteral(" IS NULL");
-    if (Literal == QLatin1String("''"))
-        return QLatin1Char('(') + name + QStringLiteral("='' OR ") + name + QStringLiteral(" IS NULL)");
-    // A number compared bare is read as a double, which a single-precision column never equals
-    // (PostgreSQL's real 6.8); quoted, the database reads it in the column's own type.
-    if (edit->FieldType == ftFloat && !Literal.startsWith(QLatin1Char('\'')))
-        return name + QStringLiteral("='") + Literal + QLatin1Char('\'');
-    return name + QLatin1Char('=') + Literal;
+    return TypedValueTerm(QuoteIfBlank(edit->FieldName), edit->FieldType, edit->Match, Literal);
 }
 
 namespace {

@@ -181,8 +181,10 @@ private:
             low = j ? std::min(low, b.number) : b.number;
             high = j ? std::max(high, b.number) : b.number;
         }
-        // Compared without overflow: a stretch past twice the keys is read as a list.
-        if (high - low < 0 || (unsigned long long)(high - low) >= 2 * (unsigned long long)sent.size())
+        // A stretch past twice the keys is read as a list. Taken unsigned: keys at both ends of
+        // the 64-bit range lie 2^64 - 1 apart, which no signed difference holds.
+        const unsigned long long stretch = static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low);
+        if (stretch >= 2 * static_cast<unsigned long long>(sent.size()))
             return std::nullopt;
         return std::make_pair(low, high);
     }

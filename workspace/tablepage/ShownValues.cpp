@@ -112,7 +112,7 @@ QString FloatFieldText(const Field& Field)
     if (Field.isNull())
         return {};
     const QString text = Field.storedText();
-    if (Field.dataType() == ftFloat)
+    if (Field.dataType() == ftFloat && !Field.heldAsText())
         return text;
     // Read on the stack: this runs for every float of every record an export or a print writes.
     const QStringView trimmed = QStringView(text).trimmed();

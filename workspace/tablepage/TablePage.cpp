@@ -319,6 +319,7 @@ void BuildTablePage(TablePageEnv& env)
             edit->setObjectName(uniqueName(QStringLiteral("BVMaskEdit_") + ident, taken));
             edit->FieldName = N;
             edit->FieldType = O->IsSerial ? ftAutoInc : static_cast<FieldType>(O->ColumnType);
+            edit->Match = O->Match;
             if (state.KeyColumn == edit->FieldName)
                 edit->FieldType = ftAutoInc;
             edit->setFont(dataFont());
@@ -377,6 +378,7 @@ void BuildTablePage(TablePageEnv& env)
             memo->setObjectName(uniqueName(QStringLiteral("MMemo_") + ident, taken));
             memo->FieldName = N;
             memo->FieldType = O->IsSerial ? ftUnknown : static_cast<FieldType>(O->ColumnType);
+            memo->Match = O->Match;
             memo->setFont(dataFont());
             O->ControlTop = Y;
             memo->setReadOnly(true);

@@ -224,12 +224,17 @@ bool UpdateShownRecord(TablePageEnv& env)
     const QString noUpdate = NoUpdateFieldOf(s, s.CurrentTable);
     const QList<QWidget*> controls = PageControls(ui);
 
-    // A number no column can hold is refused before anything is written; the field keeps the focus.
+    // A number no column can hold, and a text the drivers would cut at a NUL, are refused before
+    // anything is written; the field keeps the focus.
     for (QWidget* w : controls) {
         auto* edit = qobject_cast<TBVMaskEdit*>(w);
-        if (writesChange(edit, noUpdate) && !IsNullMarker(edit->Hint) && RefuseNumberOutOfRange(edit))
+        if (writesChange(edit, noUpdate) && !IsNullMarker(edit->Hint)
+            && (RefuseNumberOutOfRange(edit) || RefuseNulCharacter(edit)))
             return false;
     }
+    for (TBVMemo* memo : MemosToStore(controls, noUpdate, true))
+        if (RefuseNulCharacter(memo))
+            return false;
 
     // Declined, nothing is written and the values stay as typed.
     const int meant = RowsMeant(query, s.CurrentTable, key, QStringLiteral("change"));

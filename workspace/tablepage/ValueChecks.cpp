@@ -2,9 +2,11 @@
 
 #include "components/BVMaskEdit.h"
 #include "components/BVMemo.h"
+#include "components/BVQry.h"
 #include "components/BVValid.h"
 #include "components/Utils.h"
 #include "platform/engine/Engine.h"
+#include "workspace/tablepage/ColumnList.h"
 #include "workspace/tablepage/RecordDisplay.h"
 #include "workspace/tablepage/ShownValues.h"
 #include "workspace/tablepage/TablePage.h"
@@ -27,7 +29,6 @@ namespace {
 
 const QString kDateFallback = QStringLiteral("12/31/9999");
 const QString kDateTimeFallback = QStringLiteral("12/31/9999 00:00:00");
-const QString kFloatRangeMessage = QStringLiteral("Floating Point Number out of range!");
 
 bool isNullMarker(const QString& marker) { return marker.toLower() == QLatin1String("null"); }
 
@@ -61,22 +62,13 @@ QString IntegerTextOrDefault(const QString& Value)
     return StrToInt64(Value) ? Value : QStringLiteral("-1");
 }
 
-bool FloatInRange(const QString& Value)
-{
-    const auto v = StrToFloat(Value);
-    if (!v)
-        return true;  // no number: that is the conversion's refusal, not the range's
-    const double d = static_cast<double>(*v);
-    return std::isfinite(d) && (d != 0 || *v == 0);
-}
-
 bool RefuseNumberOutOfRange(TBVMaskEdit* Edit)
 {
     if (!Edit)
         return false;
     const QString text = Edit->maskedText();
     if (Edit->FieldType == ftFloat && !FloatInRange(text)) {
-        ShowFloatError(Edit, kFloatRangeMessage, 0.0);
+        ShowFloatError(Edit, FloatRangeMessage(), 0.0);
         return true;
     }
     static const QRegularExpression digits(QStringLiteral("^ *[+-]?[0-9]+ *$"));
@@ -86,6 +78,25 @@ bool RefuseNumberOutOfRange(TBVMaskEdit* Edit)
         return true;
     }
     return false;
+}
+
+bool RefuseNulCharacter(QWidget* Control)
+{
+    QString text, field;
+    if (auto* edit = qobject_cast<TBVMaskEdit*>(Control)) {
+        text = edit->text();
+        field = edit->FieldName;
+    } else if (auto* memo = qobject_cast<TBVMemo*>(Control)) {
+        text = memo->toPlainText();
+        field = memo->FieldName;
+    }
+    if (!HoldsNul(text))
+        return false;
+    AppMessageDlg(QStringLiteral("The value \"") + VisibleNuls(text) + QStringLiteral("\" typed into ") + QuoteIfBlank(field)
+                      + QStringLiteral(" cannot be stored: it holds a NUL character.\r\n\r\nNothing was sent to the database."),
+                  mtError, mbOK);
+    Control->setFocus();
+    return true;
 }
 
 QString BooleanToBit(const QString& Value)
@@ -200,7 +211,7 @@ void ValidateFieldOnExit(TablePageEnv& env, QWidget* Sender)
         if (!IsValidFloat(edit->maskedText()))
             ValidateFloat(edit, 0.0);
         else if (!FloatInRange(edit->maskedText()))
-            ShowFloatError(edit, kFloatRangeMessage, 0.0);
+            ShowFloatError(edit, FloatRangeMessage(), 0.0);
         break;
     default:
         break;

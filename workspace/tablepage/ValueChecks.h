@@ -25,12 +25,14 @@ QString DateTextOrDefault(const QString& Value);      // fallback "12/31/9999"
 QString DateTimeTextOrDefault(const QString& Value);  // fallback "12/31/9999 00:00:00"
 QString FloatTextOrDefault(const QString& Value);     // fallback "0.00"
 QString IntegerTextOrDefault(const QString& Value);   // any 64-bit integer; fallback "-1"
-// False for a number a double cannot hold (1E400, 1E-400); true for every other text.
-bool FloatInRange(const QString& Value);
 // A number typed into a numeric edit that no column of its type can hold (a float past the
 // double's range, an integer past 64 bits): shows the check's message ("Floating Point Number out
 // of range!", "Invalid Integer"), puts 0 back, gives the edit the focus and returns true.
 bool RefuseNumberOutOfRange(TBVMaskEdit* Edit);
+// A value typed into Control (a mask edit or a memo) that holds a NUL character, which the drivers
+// would cut it at: says it cannot be stored and nothing was sent, as a criterion's refusal does,
+// gives the control the focus and returns true.
+bool RefuseNulCharacter(QWidget* Control);
 // "0"/"1" unchanged; "true" (any case, blanks around) gives "1"; anything else "0".
 QString BooleanToBit(const QString& Value);
 

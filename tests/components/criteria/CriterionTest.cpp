@@ -236,6 +236,11 @@ TEST(CriterionToSql, NumberColumnsTakeOnlyNumbers)
         {"[1,,2]", kInteger, "a number is missing in it."},
         {"|1", kInteger, "a number is missing in it."},
         {"5\u0661", kInteger, "it is not a whole number."},      // digits of other scripts are no number here
+        // A number no double holds: the server would refuse it, or read another.
+        {"1E400", kFloat, "Floating Point Number out of range!"},
+        {">=-1e400", kFloat, "Floating Point Number out of range!"},
+        {"1:1E-400", kFloat, "Floating Point Number out of range!"},
+        {"[1,2e308]", kFloat, "Floating Point Number out of range!"},
     };
     for (const Refusal& r : refusals) {
         const QString criterion = QString::fromUtf8(r.criterion);

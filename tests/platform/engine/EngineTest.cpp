@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ini/IniFile.h"
 #include "platform/odbc/Odbc.h"
+#include "tests/support/EngineRows.h"
 #include "tests/support/Support.h"
 
 #include <QFile>
@@ -976,4 +977,159 @@ TEST_P(EngineOnDriver, DecimalsKeepTheDriversDigits)
     q.next();
     q.next();
     EXPECT_EQ(q.fields(0).asInteger(), 13);  // rounded as a double's would be
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral("\n  ")).toStdString(); }
+
+
+// SQLite keeps any value in any column, and its driver reads one of another kind through a number
+// as a cut number or NULL without a word: each comes as the text SQLite writes of it.
+TEST_P(EngineOnDriver, ValuesOutsideTheDeclaredTypeComeAsStored)
+{
+    if (pg)
+        GTEST_SKIP() << "PostgreSQL keeps every value in its column's type";
+    recreate(QStringLiteral("et_probe"),
+             QStringLiteral("id INTEGER PRIMARY KEY, i INTEGER, d DOUBLE, code INTEGER_OR_TEXT, name VARCHAR(20), "
+                            "b BOOLEAN, n NUMERIC"),
+             QString());
+    exec(QStringLiteral("INSERT INTO et_probe VALUES (1, 3.7, 'x', 'ABC', 'one', 'yes', 9007199254740993), "
+                        "(2, 'abc', 2.5, 7, 'two', 1, 1.5), (3, 99999999999999999999, 1, 8, 'three', 0.5, NULL), "
+                        "(4, -9223372036854775808, -0.0, '', NULL, 0, 2)"));
+    // Each value as the page's text, and whether it came as text; beside what SQLite says it is.
+    Query q;
+    q.setDatabaseName(db.databaseName());
+    q.sql() << QStringLiteral("SELECT * FROM et_probe ORDER BY id");
+    q.open();
+    QStringList shown;
+    for (; !q.eof(); q.next()) {
+        QStringList values;
+        for (int i = 1; i < q.fieldCount(); ++i) {
+            const Field& f = q.fields(i);
+            values << (f.isNull() ? QStringLiteral("<null>")
+                                  : f.asString() + (f.heldAsText() ? QStringLiteral(" (text)") : QString()));
+        }
+        shown << values.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(shown, (QStringList{"3.7 (text)|x (text)|ABC (text)|one|yes (text)|9007199254740993 (text)",
+                                  "abc (text)|2.5|7|two|True|1.5",
+                                  "1.0e+20 (text)|1|8|three|0.5 (text)|<null>",
+                                  "-9223372036854775808|0|'' (text)|<null>|False|2"}
+                                  .replaceInStrings(QStringLiteral("''"), QString())));
+    // What SQLite itself says it stores.
+    EXPECT_EQ(testsupport::engineRows(db.databaseName(), QStringLiteral("SELECT typeof(i), CAST(i AS TEXT), typeof(d), typeof(code) "
+                                                          "FROM et_probe ORDER BY id")),
+              (QStringList{"real|3.7|text|text", "text|abc|real|integer", "real|1.0e+20|real|integer",
+                           "integer|-9223372036854775808|real|text"}));
+    // The values keep their own kinds for what reads them as numbers.
+    q.close();
+    q.open();
+    EXPECT_THROW(q.fields(1).asLargeInt(), EngineError);  // 3.7 is no integer
+    EXPECT_DOUBLE_EQ(q.fields(1).asFloat(), 3.7);
+    q.next();
+    EXPECT_DOUBLE_EQ(q.fields(2).asFloat(), 2.5);
+    EXPECT_EQ(q.fields(3).asLargeInt(), 7);
+}
+
+// What psqlODBC reports for the types people use, how the page reads each, and that its text is
+// the server's own; money, xml and the types it calls "unknown" are compared by their text.
+TEST_P(EngineOnDriver, PostgreSqlTypesComeAsTheServerWritesThem)
+{
+    if (!pg)
+        GTEST_SKIP() << "PostgreSQL's types";
+    struct Type { const char* type; const char* value; FieldType field; ValueMatch match; };
+    const Type types[] = {
+        {"int", "7", ftInteger, ValueMatch::Equality},
+        {"bigint", "9007199254740993", ftInteger, ValueMatch::Equality},
+        {"varchar(20)", "'a''b'", ftString, ValueMatch::Equality},
+        {"char(3)", "'ab'", ftString, ValueMatch::Equality},
+        {"text", "'long'", ftMemo, ValueMatch::Equality},
+        {"boolean", "true", ftBoolean, ValueMatch::Equality},
+        {"date", "'2024-02-29'", ftDate, ValueMatch::Equality},
+        {"uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'", ftString, ValueMatch::Equality},
+        {"numeric(30,10)", "12345678901234567890.1234567891", ftFloat, ValueMatch::StoredText},
+        {"numeric", "1.50", ftFloat, ValueMatch::StoredText},
+        {"money", "-1234567.891", ftString, ValueMatch::StoredText},
+        {"json", "'{\"a\":  [1, 2]}'", ftString, ValueMatch::Text},
+        {"jsonb", "'{\"b\":[1,2], \"a\": null}'", ftString, ValueMatch::Text},
+        {"xml", "'<a x=\"1\">t</a>'", ftMemo, ValueMatch::Text},
+        {"point", "'(1.5, -2)'", ftString, ValueMatch::Text},
+        {"box", "'((0,0),(1,1))'", ftString, ValueMatch::Text},
+        {"lseg", "'[(0,0),(1,1)]'", ftString, ValueMatch::Text},
+        {"line", "'{1,2,3}'", ftString, ValueMatch::Text},
+        {"path", "'((0,0),(1,1))'", ftString, ValueMatch::Text},
+        {"polygon", "'((0,0),(1,1),(1,0))'", ftString, ValueMatch::Text},
+        {"circle", "'<(1,1),2>'", ftString, ValueMatch::Text},
+        {"int[]", "'{1,2,3}'", ftString, ValueMatch::Text},
+        {"text[]", "'{\"a b\",c,NULL}'", ftString, ValueMatch::Text},
+        {"inet", "'192.168.0.1/24'", ftString, ValueMatch::Text},
+        {"cidr", "'10.0.0.0/8'", ftString, ValueMatch::Text},
+        {"macaddr", "'08:00:2b:01:02:03'", ftString, ValueMatch::Text},
+        {"interval", "'1 day 02:03:04.5'", ftString, ValueMatch::Text},
+        {"bit(3)", "B'101'", ftString, ValueMatch::Text},
+        {"tsvector", "'a fat cat'", ftString, ValueMatch::Text},
+        {"time", "'12:34:56.789'", ftString, ValueMatch::Text},
+        {"timetz", "'12:34:56+02'", ftString, ValueMatch::Text},
+    };
+    QStringList columns, values, texts;
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        columns << name + QLatin1Char(' ') + QLatin1String(types[i].type);
+        values << QLatin1String(types[i].value);
+        texts << QStringLiteral("format('%s', ") + name + QLatin1Char(')');  // the type's own output
+    }
+    recreate(QStringLiteral("et_pgtypes"), QString(), columns.join(QStringLiteral(", ")));
+    exec(QStringLiteral("INSERT INTO et_pgtypes VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    const QStringList serverTexts =
+        testsupport::engineRows(db.databaseName(),
+                                QStringLiteral("SELECT ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" FROM et_pgtypes"))
+            .value(0)
+            .split(QLatin1Char('|'));
+    ASSERT_EQ(serverTexts.size(), qsizetype(std::size(types)));
+
+    Table table;
+    table.setDatabaseName(db.databaseName());
+    table.setTableName(qualified(QStringLiteral("et_pgtypes")));
+    table.open();
+    ASSERT_FALSE(table.eof());
+    for (std::size_t i = 0; i < std::size(types); ++i) {
+        SCOPED_TRACE(types[i].type);
+        const Field& f = table.fields(int(i));
+        EXPECT_EQ(f.dataType(), types[i].field) << "SQL type " << f.sqlType();
+        EXPECT_EQ(int(f.match()), int(types[i].match));
+        EXPECT_FALSE(f.heldAsText());
+        if (f.dataType() != ftBoolean && f.dataType() != ftDate)
+            EXPECT_EQ(f.asString(), serverTexts[qsizetype(i)]);
+    }
+}
+
+// MariaDB's driver gives an unsigned BIGINT past the signed range as -1 and the like, without a
+// word: such a column is read as its digits, an auto-incrementing one still the key type.
+TEST(EngineValues, UnsignedBigintsOnMariaDBComeWhole)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE IF EXISTS et_unsigned;"
+                                          "CREATE TABLE et_unsigned (id BIGINT UNSIGNED AUTO_INCREMENT PRIMARY KEY, "
+                                          "u BIGINT UNSIGNED, s BIGINT, t TINYINT(1));"
+                                          "INSERT INTO et_unsigned VALUES (18446744073709551615, 18446744073709551614, "
+                                          "-9223372036854775808, 2)"));
+    Database db;
+    db.setDatabaseName(QStringLiteral("engine_unsigned_maria"));
+    db.setAliasName(m.dsn);
+    db.params() << QStringLiteral("user name=") + m.user << QStringLiteral("password=") + m.password;
+    db.setConnected(true);
+    Query q;
+    q.setDatabaseName(db.databaseName());
+    q.sql() << QStringLiteral("SELECT * FROM et_unsigned");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fields(0).dataType(), ftAutoInc);
+    EXPECT_EQ(q.fields(1).dataType(), ftInteger);
+    QStringList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.fields(i).asString();
+    EXPECT_EQ(values, (QStringList{"18446744073709551615", "18446744073709551614", "-9223372036854775808", "2"}));
+    q.close();
+    testsupport::mariaExec(QStringLiteral("DROP TABLE et_unsigned"));
 }
