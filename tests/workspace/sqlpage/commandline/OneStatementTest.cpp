@@ -114,10 +114,11 @@ protected:
 
 // Texts of two statements, some only under one setting of standard_conforming_strings: a text the
 // two settings cut alike is judged without asking, one they cut apart is read by the session's
-// setting, asked then. Nothing but that question and the one statement is ever sent.
+// setting, asked then. Nothing but that question and the one statement is ever sent. A text that
+// ends inside a quote as the session reads it is refused too: the server would refuse it anyway.
 TEST_P(OneStatement, ASecondStatementNeverRuns)
 {
-    enum Outcome { Refused, Lists, Fails };
+    enum Outcome { Refused, Unclosed, Lists };
     const struct {
         const char* text;  // lines of the box
         Outcome on, off;
@@ -133,8 +134,8 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
         {"SELECT $$'$$; DELETE FROM @victim; SELECT '$$'", Refused, Refused, false, nullptr},
         {"SELECT 1 /* /* */ ' */; DELETE FROM @victim; --'", Refused, Refused, false, nullptr},
         // Backslashes that escape only with the setting off.
-        {"SELECT '\\' x' \"\\\"; DROP TABLE @scratch;", Fails, Refused, true, nullptr},
-        {"SELECT 'a\\' AS x, ';' AS y", Lists, Refused, true, "a\\|;|"},
+        {"SELECT '\\' x' \"\\\"; DROP TABLE @scratch;", Unclosed, Refused, true, nullptr},
+        {"SELECT 'a\\' AS x, ';' AS y", Lists, Unclosed, true, "a\\|;|"},
         {"SELECT 'a'\n'\\'; DELETE FROM @victim; --'", Refused, Lists, true, "a'; DELETE FROM @victim; --|"},
         // One statement with a trailing ";" and a comment runs.
         {"SELECT name FROM @people WHERE id = 2;  -- Bob", Lists, Lists, false, "Bob|"},
@@ -148,7 +149,6 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
         QStringList expected;
         if (c.asks)
             expected << kShow;
-        // A text the server cannot parse is not logged: nothing of it ran.
         if (outcome == Lists)
             expected << named(text).trimmed();
         EXPECT_EQ(joined(sent), joined(expected));
@@ -157,10 +157,11 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
             EXPECT_EQ(ui.Memo_Results->toPlainText(), named(QString::fromUtf8(c.listed)));
         } else {
             ASSERT_EQ(asked.size(), 1);
-            if (outcome == Refused) {
-                EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Only one statement is run at a time")))
-                    << asked[0].toStdString();
-            }
+            EXPECT_TRUE(asked[0].startsWith(outcome == Refused ? QStringLiteral("Only one statement is run at a time")
+                                                               : QStringLiteral("This text holds a quote that is never "
+                                                                                "closed")))
+                << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("Nothing was sent to the database."))) << asked[0].toStdString();
             EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("kept"));
         }
         expectIntact();
