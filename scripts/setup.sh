@@ -22,7 +22,7 @@ packages=(
     libjpeg62-turbo-dev libgif-dev
 )
 if [ $demo = 0 ]; then
-    packages+=(postgresql libgtest-dev poppler-utils clang libclang-rt-14-dev)
+    packages+=(postgresql mariadb-server odbc-mariadb libgtest-dev poppler-utils clang libclang-rt-14-dev)
 fi
 
 install_missing() {

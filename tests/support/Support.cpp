@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTextStream>
 
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -22,29 +24,34 @@ namespace {
 
 constexpr const char* kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 constexpr const char* kPgDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+constexpr const char* kMariaDriver = "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so";
+constexpr const char* kMariaDriverName = "MariaDB Unicode";
 constexpr const char* kRunPrefix = "quorvel-test-";
+
+// A test server of one kind, found or started once per process.
+struct Fixture {
+    bool looked = false;  // the env file read, or a start tried
+    bool own = false;     // started by this process, stopped at exit
+    QString dir;
+    QString reason;       // why there is none; empty when there is
+};
 
 struct State {
     bool installed = false;
     pid_t owner = 0;          // only this process cleans up (not a forked death-test child)
     QString run;
-    bool pgLooked = false;    // pg.env read, or a start tried
-    bool pgOwnServer = false; // started by this process, stopped at exit
-    QString pgDir;
-    QString pgReason;
+    Fixture pgServer;
     PgServer pg;
     QString psql, pgSocketDir, pgAdmin, pgLog;
+    Fixture mariaServer;
+    MariaServer maria;
+    QString mariaClient, mariaSocket, mariaAdmin, mariaAdminPassword, mariaLog;
 };
 
 State& state()
 {
     static State s;
     return s;
-}
-
-QString pgScript()
-{
-    return QStringLiteral(QV_SOURCE_DIR "/tests/support/pg-server.sh");
 }
 
 bool writeFile(const QString& path, const QByteArray& text)
@@ -62,12 +69,14 @@ bool writeFile(const QString& path, const QByteArray& text)
     std::_Exit(2);
 }
 
-// Runs pg-server.sh; its messages go to our stderr.
-bool runPgScript(const char* command, const QString& dir)
+// Runs the server script of a kind, pg-server.sh or maria-server.sh; its messages go to our stderr.
+bool runServerScript(const char* kind, const char* command, const QString& dir)
 {
+    const QString script = QStringLiteral(QV_SOURCE_DIR "/tests/support/") + QString::fromLatin1(kind)
+                           + QStringLiteral("-server.sh");
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("/bin/bash"), {pgScript(), QString::fromLatin1(command), dir});
+    p.start(QStringLiteral("/bin/bash"), {script, QString::fromLatin1(command), dir});
     if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -101,8 +110,11 @@ void sweepAbandonedRuns()
         const pid_t pid = pidFile.readAll().trimmed().toInt(&ok);
         if (!ok || pid <= 0 || processAlive(pid))
             continue;
-        if (QFileInfo::exists(e.filePath() + QStringLiteral("/pg")))
-            runPgScript("stop", e.filePath() + QStringLiteral("/pg"));
+        for (const char* kind : {"pg", "maria"}) {
+            const QString dir = e.filePath() + QLatin1Char('/') + QString::fromLatin1(kind);
+            if (QFileInfo::exists(dir))
+                runServerScript(kind, "stop", dir);
+        }
         QDir(e.filePath()).removeRecursively();
     }
 }
@@ -112,8 +124,10 @@ void cleanup()
     State& s = state();
     if (!s.installed || s.owner != ::getpid())
         return;
-    if (s.pgOwnServer)
-        runPgScript("stop", s.pgDir);
+    if (s.pgServer.own)
+        runServerScript("pg", "stop", s.pgServer.dir);
+    if (s.mariaServer.own)
+        runServerScript("maria", "stop", s.mariaServer.dir);
     if (!s.run.isEmpty())
         QDir(s.run).removeRecursively();
     s.installed = false;
@@ -156,74 +170,141 @@ QStringList pgDsnAttributes(const PgServer& pg)
             QStringLiteral("Database=") + pg.database, QStringLiteral("BoolsAsChar=0")};
 }
 
-// Reads DIR/pg.env as written by pg-server.sh.
-bool readPgEnv(const QString& dir)
+using Env = QHash<QString, QString>;
+
+// Reads a NAME=value file as written by the server scripts.
+Env readEnv(const QString& path)
 {
-    QFile f(dir + QStringLiteral("/pg.env"));
+    Env env;
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    State& s = state();
+        return env;
     QTextStream in(&f);
-    PgServer pg;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq), value = line.mid(eq + 1);
-        if (key == QLatin1String("PGHOST")) pg.host = value;
-        else if (key == QLatin1String("PGPORT")) pg.port = value.toInt();
-        else if (key == QLatin1String("PGUSER")) pg.user = value;
-        else if (key == QLatin1String("PGPASSWORD")) pg.password = value;
-        else if (key == QLatin1String("PGDATABASE")) pg.database = value;
-        else if (key == QLatin1String("PGADMIN")) s.pgAdmin = value;
-        else if (key == QLatin1String("PSQL")) s.psql = value;
-        else if (key == QLatin1String("PGSOCKDIR")) s.pgSocketDir = value;
-        else if (key == QLatin1String("PGLOG")) s.pgLog = value;
+        if (eq > 0)
+            env.insert(line.left(eq), line.mid(eq + 1));
     }
-    if (pg.host.isEmpty() || pg.port <= 0 || pg.user.isEmpty() || s.psql.isEmpty())
-        return false;
-    pg.dsn = QStringLiteral("qv_pg");
-    s.pg = pg;
-    return true;
+    return env;
 }
 
-// Finds the server: the ctest fixture's when it wrote pg.env, else one of our own.
+// Finds the server of a kind ("pg", "maria"): the ctest fixture's when its script wrote
+// DIR/<kind>.env, else one that <kind>-server.sh starts in the run folder for this process. take()
+// reads the env file's values and says whether they are whole.
+void findServer(Fixture& f, const char* kind, const char* fixtureVariable, const std::function<bool(const Env&)>& take)
+{
+    if (f.looked)
+        return;
+    f.looked = true;
+    const QString name = QString::fromLatin1(kind);
+    const QString envFile = QLatin1Char('/') + name + QStringLiteral(".env");
+    const QString whyFile = QLatin1Char('/') + name + QStringLiteral(".unavailable");
+    auto why = [&](const QString& dir, const QString& otherwise) {
+        QFile file(dir + whyFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : otherwise;
+    };
+
+    const QByteArray fixtureDir = qgetenv(fixtureVariable);
+    if (!fixtureDir.isEmpty()) {
+        const QString dir = QString::fromLocal8Bit(fixtureDir);
+        if (take(readEnv(dir + envFile))) {
+            f.dir = dir;
+            return;
+        }
+        if (QFile::exists(dir + whyFile)) {
+            f.reason = why(dir, QString());
+            return;
+        }
+    }
+    const QString dir = state().run + QLatin1Char('/') + name;
+    f.own = true;  // stop it at exit even if the start failed half-way
+    f.dir = dir;
+    if (!runServerScript(kind, "start", dir)) {
+        f.reason = name + QStringLiteral("-server.sh could not start a server (see its messages above)");
+        return;
+    }
+    if (!take(readEnv(dir + envFile)))
+        f.reason = why(dir, name + QStringLiteral("-server.sh wrote no ") + name + QStringLiteral(".env"));
+}
+
 void lookForPg()
 {
     State& s = state();
-    if (s.pgLooked)
+    if (s.pgServer.looked)
         return;
-    s.pgLooked = true;
+    findServer(s.pgServer, "pg", "QUORVEL_TEST_PG_DIR", [&s](const Env& env) {
+        PgServer pg;
+        pg.host = env.value(QStringLiteral("PGHOST"));
+        pg.port = env.value(QStringLiteral("PGPORT")).toInt();
+        pg.user = env.value(QStringLiteral("PGUSER"));
+        pg.password = env.value(QStringLiteral("PGPASSWORD"));
+        pg.database = env.value(QStringLiteral("PGDATABASE"));
+        pg.dsn = QStringLiteral("qv_pg");
+        s.pgAdmin = env.value(QStringLiteral("PGADMIN"));
+        s.psql = env.value(QStringLiteral("PSQL"));
+        s.pgSocketDir = env.value(QStringLiteral("PGSOCKDIR"));
+        s.pgLog = env.value(QStringLiteral("PGLOG"));
+        s.pg = pg;
+        return !pg.host.isEmpty() && pg.port > 0 && !pg.user.isEmpty() && !s.psql.isEmpty();
+    });
+    if (s.pgServer.reason.isEmpty())
+        writeDsn(s.pg.dsn, QStringLiteral("PostgreSQL Unicode"), pgDsnAttributes(s.pg));
+}
 
-    const QByteArray fixtureDir = qgetenv("QUORVEL_TEST_PG_DIR");
-    if (!fixtureDir.isEmpty()) {
-        const QString dir = QString::fromLocal8Bit(fixtureDir);
-        if (readPgEnv(dir)) {
-            s.pgDir = dir;
-        } else if (QFile::exists(dir + QStringLiteral("/pg.unavailable"))) {
-            QFile why(dir + QStringLiteral("/pg.unavailable"));
-            why.open(QIODevice::ReadOnly);
-            s.pgReason = QString::fromLocal8Bit(why.readAll()).trimmed();
-            return;
-        }
+void lookForMaria()
+{
+    State& s = state();
+    if (s.mariaServer.looked)
+        return;
+    findServer(s.mariaServer, "maria", "QUORVEL_TEST_MARIA_DIR", [&s](const Env& env) {
+        MariaServer m;
+        m.host = env.value(QStringLiteral("MARIAHOST"));
+        m.port = env.value(QStringLiteral("MARIAPORT")).toInt();
+        m.user = env.value(QStringLiteral("MARIAUSER"));
+        m.password = env.value(QStringLiteral("MARIAPASSWORD"));
+        m.database = env.value(QStringLiteral("MARIADATABASE"));
+        m.dsn = QStringLiteral("qv_maria");
+        m.dsnNoBackslashEscapes = QStringLiteral("qv_maria_nbe");
+        s.mariaAdmin = env.value(QStringLiteral("MARIAADMIN"));
+        s.mariaAdminPassword = env.value(QStringLiteral("MARIAADMINPASSWORD"));
+        s.mariaClient = env.value(QStringLiteral("MARIACLIENT"));
+        s.mariaSocket = env.value(QStringLiteral("MARIASOCKET"));
+        s.mariaLog = env.value(QStringLiteral("MARIALOG"));
+        s.maria = m;
+        return !m.host.isEmpty() && m.port > 0 && !m.user.isEmpty() && !s.mariaClient.isEmpty();
+    });
+    if (!s.mariaServer.reason.isEmpty())
+        return;
+    const MariaServer& m = s.maria;
+    const QStringList attributes{QStringLiteral("Server=") + m.host, QStringLiteral("Port=") + QString::number(m.port),
+                                 QStringLiteral("Database=") + m.database};
+    writeDsn(m.dsn, QString::fromLatin1(kMariaDriverName), attributes);
+    // The statement runs first on every connection of that data source.
+    writeDsn(m.dsnNoBackslashEscapes, QString::fromLatin1(kMariaDriverName),
+             attributes + QStringList{QStringLiteral("InitStmt=SET SESSION sql_mode=CONCAT(@@SESSION.sql_mode, "
+                                                     "',NO_BACKSLASH_ESCAPES')")});
+}
+
+// Runs SQL through a server's command-line client; a failure throws with the client's message.
+void runClient(const char* what, const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment, const QString& script, const QString& sql)
+{
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(program, arguments);
+    if (!client.waitForStarted(10000))
+        throw std::runtime_error(std::string(what) + ": cannot start " + toStd(program));
+    client.write(script.toUtf8());
+    client.closeWriteChannel();
+    if (!client.waitForFinished(120000)) {
+        client.kill();
+        client.waitForFinished();
+        throw std::runtime_error(std::string(what) + ": " + toStd(program) + " did not finish: " + toStd(sql));
     }
-    if (s.pgDir.isEmpty()) {
-        const QString dir = s.run + QStringLiteral("/pg");
-        s.pgOwnServer = true;  // stop it at exit even if the start failed half-way
-        s.pgDir = dir;
-        if (!runPgScript("start", dir)) {
-            s.pgReason = QStringLiteral("pg-server.sh could not start a server (see its messages above)");
-            return;
-        }
-        if (!readPgEnv(dir)) {
-            QFile why(dir + QStringLiteral("/pg.unavailable"));
-            s.pgReason = why.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(why.readAll()).trimmed()
-                                                       : QStringLiteral("pg-server.sh wrote no pg.env");
-            return;
-        }
-    }
-    writeDsn(s.pg.dsn, QStringLiteral("PostgreSQL Unicode"), pgDsnAttributes(s.pg));
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        throw std::runtime_error(std::string(what) + " failed: " + client.readAllStandardError().trimmed().toStdString() +
+                                 "\nSQL: " + toStd(sql));
 }
 
 } // namespace
@@ -254,8 +335,8 @@ void installOdbcEnvironment()
     QDir().mkpath(xdg);
     QFile::setPermissions(xdg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const QByteArray inst = QByteArray("[SQLite3]\nDriver=") + kSqliteDriver +
-                            "\n\n[PostgreSQL Unicode]\nDriver=" + kPgDriver + "\n";
+    const QByteArray inst = QByteArray("[SQLite3]\nDriver=") + kSqliteDriver + "\n\n[PostgreSQL Unicode]\nDriver=" +
+                            kPgDriver + "\n\n[" + kMariaDriverName + "]\nDriver=" + kMariaDriver + "\n";
     const QString sqlite = run + QStringLiteral("/test.db");
     if (!writeFile(run + QStringLiteral("/owner.pid"), QByteArray::number(s.owner)) ||
         !writeFile(run + QStringLiteral("/odbcinst.ini"), inst) ||
@@ -273,10 +354,14 @@ void installOdbcEnvironment()
 
     writeDsn(QStringLiteral("qv_sqlite"), QStringLiteral("SQLite3"), {QStringLiteral("Database=") + sqlite});
 
-    // The fixture's server is registered at once, so a test may name qv_pg before asking pg().
+    // The fixtures' servers are registered at once, so a test may name qv_pg or qv_maria before
+    // asking pg() or maria().
     if (!qEnvironmentVariableIsEmpty("QUORVEL_TEST_PG_DIR") &&
         QFile::exists(qEnvironmentVariable("QUORVEL_TEST_PG_DIR") + QStringLiteral("/pg.env")))
         lookForPg();
+    if (!qEnvironmentVariableIsEmpty("QUORVEL_TEST_MARIA_DIR") &&
+        QFile::exists(qEnvironmentVariable("QUORVEL_TEST_MARIA_DIR") + QStringLiteral("/maria.env")))
+        lookForMaria();
 }
 
 QString runFolder()
@@ -301,19 +386,19 @@ bool pgAvailable()
 {
     ensureInstalled();
     lookForPg();
-    return state().pgReason.isEmpty();
+    return state().pgServer.reason.isEmpty();
 }
 
 QString pgUnavailableReason()
 {
     pgAvailable();
-    return state().pgReason;
+    return state().pgServer.reason;
 }
 
 const PgServer& pg()
 {
     if (!pgAvailable())
-        throw std::runtime_error("no PostgreSQL server: " + toStd(state().pgReason));
+        throw std::runtime_error("no PostgreSQL server: " + toStd(state().pgServer.reason));
     return state().pg;
 }
 
@@ -327,13 +412,6 @@ void pgExec(const QString& sql)
 {
     const PgServer& p = pg();
     const State& s = state();
-    QProcess psql;
-    psql.start(s.psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                        QStringLiteral("-h"), s.pgSocketDir, QStringLiteral("-p"), QString::number(p.port),
-                        QStringLiteral("-U"), s.pgAdmin, QStringLiteral("-d"), p.database, QStringLiteral("-f"),
-                        QStringLiteral("-")});
-    if (!psql.waitForStarted(10000))
-        throw std::runtime_error("pgExec: cannot start " + toStd(s.psql));
     // The ";" ends a last statement written without one; psql ignores an empty one. What the
     // administrator made goes to the tests' user. That takes every such object of the database, also
     // those another test is writing to at the same time, so it waits for a lock only briefly and
@@ -352,22 +430,64 @@ void pgExec(const QString& sql)
                                                 "  RAISE EXCEPTION 'the objects made for the test could not be handed to its user';\n"
                                                 "END\n$reassign$;\n")
                                  .arg(s.pgAdmin, p.user);
-    psql.write(script.toUtf8());
-    psql.closeWriteChannel();
-    if (!psql.waitForFinished(120000)) {
-        psql.kill();
-        psql.waitForFinished();
-        throw std::runtime_error("pgExec: psql did not finish: " + toStd(sql));
-    }
-    if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-        throw std::runtime_error("pgExec failed: " + psql.readAllStandardError().trimmed().toStdString() +
-                                 "\nSQL: " + toStd(sql));
+    runClient("pgExec", s.psql,
+              {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+               QStringLiteral("-h"), s.pgSocketDir, QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"),
+               s.pgAdmin, QStringLiteral("-d"), p.database, QStringLiteral("-f"), QStringLiteral("-")},
+              QProcessEnvironment::systemEnvironment(), script, sql);
 }
 
 QString pgLogFile()
 {
     pg();
     return state().pgLog;
+}
+
+bool mariaAvailable()
+{
+    ensureInstalled();
+    lookForMaria();
+    return state().mariaServer.reason.isEmpty();
+}
+
+QString mariaUnavailableReason()
+{
+    mariaAvailable();
+    return state().mariaServer.reason;
+}
+
+const MariaServer& maria()
+{
+    if (!mariaAvailable())
+        throw std::runtime_error("no MariaDB server: " + toStd(state().mariaServer.reason));
+    return state().maria;
+}
+
+QString mariaConnectionString(bool noBackslashEscapes)
+{
+    const MariaServer& m = maria();
+    return QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+        .arg(noBackslashEscapes ? m.dsnNoBackslashEscapes : m.dsn, m.user, m.password);
+}
+
+void mariaExec(const QString& sql)
+{
+    const MariaServer& m = maria();
+    const State& s = state();
+    // The password goes by the environment, not the command line that other users can read.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), s.mariaAdminPassword);
+    runClient("mariaExec", s.mariaClient,
+              {QStringLiteral("--no-defaults"), QStringLiteral("--batch"), QStringLiteral("--default-character-set=utf8mb4"),
+               QStringLiteral("--socket=") + s.mariaSocket, QStringLiteral("--user=") + s.mariaAdmin,
+               QStringLiteral("--database=") + m.database},
+              environment, sql + QStringLiteral("\n;\n"), sql);
+}
+
+QString mariaLogFile()
+{
+    maria();
+    return state().mariaLog;
 }
 
 void addDataSource(const QString& name, const QString& driver, const QStringList& attributes)

@@ -1,7 +1,7 @@
 #pragma once
-// Test fixtures over real parts: private unixODBC files declaring the SQLite and PostgreSQL
-// drivers, a SQLite database per test binary, one PostgreSQL 15 server per test run, and a fresh
-// configuration folder per test.
+// Test fixtures over real parts: private unixODBC files declaring the SQLite, PostgreSQL and
+// MariaDB drivers, a SQLite database per test binary, one PostgreSQL 15 and one MariaDB 10.11
+// server per test run, and a fresh configuration folder per test.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -9,9 +9,9 @@
 namespace testsupport {
 
 // Call first in a test binary's main(): sets QT_QPA_PLATFORM=offscreen (unless set), ODBCSYSINI,
-// ODBCINI and QUORVEL_HOME into a private temporary folder, writes odbcinst.ini (drivers "SQLite3"
-// and "PostgreSQL Unicode" by library path) and odbc.ini with the SQLite data source. The folder is
-// removed at exit.
+// ODBCINI and QUORVEL_HOME into a private temporary folder, writes odbcinst.ini (drivers "SQLite3",
+// "PostgreSQL Unicode" and "MariaDB Unicode" by library path) and odbc.ini with the SQLite data
+// source. The folder is removed at exit.
 void installOdbcEnvironment();
 
 // The private folder made by installOdbcEnvironment().
@@ -54,6 +54,43 @@ QString pgLogFile();
         if (!::testsupport::pgAvailable())                                                        \
             GTEST_SKIP() << "no PostgreSQL server: "                                              \
                          << ::testsupport::pgUnavailableReason().toStdString();                   \
+    } while (0)
+
+// MariaDB: the server of this test run (started by the ctest fixture, or by this process when run
+// alone, then stopped at exit), reached over TCP, with two data sources of the driver "MariaDB
+// Unicode" registered in the private odbc.ini: `dsn` ("qv_maria") keeps the server's default
+// sql_mode, in which a backslash escapes inside '...'; `dsnNoBackslashEscapes` ("qv_maria_nbe")
+// adds NO_BACKSLASH_ESCAPES to every session through the data source's InitStmt. The server's
+// general log holds every statement it receives (tests/support/MariaStatementLog.h reads it).
+struct MariaServer {
+    QString host;      // 127.0.0.1
+    int port = 0;
+    QString user;      // a login user with a password, who may do anything in `database`
+    QString password;
+    QString database;
+    QString dsn;                    // "qv_maria"
+    QString dsnNoBackslashEscapes;  // "qv_maria_nbe"
+};
+bool mariaAvailable();
+// Why mariaAvailable() is false (for the skip message); empty when the server is there.
+QString mariaUnavailableReason();
+const MariaServer& maria();
+// Runs SQL as the server's administrator through the mariadb client, in the test database (set-up
+// and clean-up); a failing statement throws std::runtime_error with the client's message. The
+// test user may change and drop what it makes. Every test binary shares the one database and ctest
+// runs them side by side: give each binary table names of its own (a prefix per binary).
+void mariaExec(const QString& sql);
+// ODBC connection string of either data source with the test user's name and password.
+QString mariaConnectionString(bool noBackslashEscapes = false);
+// The server's general log file.
+QString mariaLogFile();
+
+// In a test body: skips the test when no MariaDB server can be had.
+#define QV_REQUIRE_MARIA()                                                                        \
+    do {                                                                                          \
+        if (!::testsupport::mariaAvailable())                                                     \
+            GTEST_SKIP() << "no MariaDB server: "                                                 \
+                         << ::testsupport::mariaUnavailableReason().toStdString();                \
     } while (0)
 
 // Adds or replaces a data source in the private odbc.ini, e.g. ("demo", "SQLite3", {"Database=/x.db"}).

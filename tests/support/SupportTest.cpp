@@ -1,4 +1,5 @@
 // The fixtures themselves, through unixODBC's C API: if these fail, every database test would.
+#include "tests/support/MariaStatementLog.h"
 #include "tests/support/Support.h"
 
 #include <QDir>
@@ -92,6 +93,23 @@ public:
         SQLFreeHandle(SQL_HANDLE_STMT, st);
         return rows;
     }
+    // Runs a statement with one text parameter.
+    void execute(const std::string& sql, std::string value)
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+        SQLLEN length = SQLLEN(value.size());
+        SQLRETURN rc = SQLPrepare(st, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, value.size(), 0, value.data(),
+                                  length, &length);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLExecute(st);
+        const std::string msg = SQL_SUCCEEDED(rc) ? std::string() : diag(SQL_HANDLE_STMT, st);
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        if (!msg.empty())
+            throw std::runtime_error(sql + ": " + msg);
+    }
     SQLSMALLINT lastColumnType() const { return lastType_; }
     SQLHENV env() const { return env_; }
 
@@ -147,6 +165,7 @@ TEST(Environment, PrivateFilesAndFoldersAreSet)
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"));
     EXPECT_TRUE(text.contains("Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"));
+    EXPECT_TRUE(text.contains("[MariaDB Unicode]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so"));
     EXPECT_FALSE(text.contains("Setup"));
 }
 
@@ -276,4 +295,113 @@ TEST(Postgres, TablesMadeByPgExecBelongToTheTestRole)
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
     }
+}
+
+TEST(Maria, BothDataSourcesConnectWithUserAndPassword)
+{
+    QV_REQUIRE_MARIA();
+    const MariaServer& s = maria();
+    EXPECT_EQ(s.host, "127.0.0.1");
+    EXPECT_GT(s.port, 0);
+    EXPECT_EQ(s.dsn, "qv_maria");
+    EXPECT_EQ(s.dsnNoBackslashEscapes, "qv_maria_nbe");
+    for (const auto& [name, desc] : dataSources()) {
+        if (name == "qv_maria" || name == "qv_maria_nbe") {
+            EXPECT_EQ(desc, "MariaDB Unicode");
+        }
+    }
+    EXPECT_TRUE(listed("qv_maria"));
+    EXPECT_TRUE(listed("qv_maria_nbe"));
+    QFile ini(qEnvironmentVariable("ODBCINI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains(s.password.toUtf8()));
+
+    // The same text reads differently in the two modes: a backslash escapes the quote, or is a
+    // character of its own before a doubled quote.
+    const struct {
+        QString dsn;
+        bool noBackslashEscapes;
+        const char* literal;
+    } cases[] = {{s.dsn, false, "SELECT 'a\\'b'"}, {s.dsnNoBackslashEscapes, true, "SELECT 'a\\''b'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dsn.toStdString());
+        Conn conn;
+        ASSERT_EQ(conn.connect(c.dsn, s.user, s.password), "");
+        EXPECT_EQ(conn.query("SELECT CURRENT_USER()").at(0).rfind(s.user.toStdString() + "@", 0), 0u);
+        EXPECT_EQ(conn.query("SELECT DATABASE()"), std::vector<std::string>{s.database.toStdString()});
+        const std::string mode = conn.query("SELECT @@SESSION.sql_mode").at(0);
+        EXPECT_EQ(mode.find("NO_BACKSLASH_ESCAPES") != std::string::npos, c.noBackslashEscapes) << mode;
+        EXPECT_NE(mode.find("STRICT_TRANS_TABLES"), std::string::npos) << mode;
+        EXPECT_EQ(conn.query(c.literal), std::vector<std::string>{c.noBackslashEscapes ? "a\\'b" : "a'b"});
+        EXPECT_EQ(conn.query("SELECT @@character_set_server"), std::vector<std::string>{"utf8mb4"});
+    }
+
+    Conn byString;
+    EXPECT_EQ(byString.driverConnect(mariaConnectionString()), "");
+    Conn byStringNbe;
+    ASSERT_EQ(byStringNbe.driverConnect(mariaConnectionString(true)), "");
+    EXPECT_NE(byStringNbe.query("SELECT @@SESSION.sql_mode").at(0).find("NO_BACKSLASH_ESCAPES"), std::string::npos);
+}
+
+TEST(Maria, WrongOrMissingPasswordIsRefused)
+{
+    QV_REQUIRE_MARIA();
+    for (const QString& password : {QStringLiteral("not-the-password"), QString()}) {
+        Conn c;
+        const std::string err = c.connect(maria().dsn, maria().user, password);
+        EXPECT_NE(err.find("Access denied for user"), std::string::npos) << err;
+    }
+}
+
+TEST(Maria, TablesMadeByMariaExecAreTheTestUsers)
+{
+    QV_REQUIRE_MARIA();
+    mariaExec("DROP TABLE IF EXISTS fixture_owned; CREATE TABLE fixture_owned (id INT AUTO_INCREMENT PRIMARY KEY, name TEXT)");
+    mariaExec("INSERT INTO fixture_owned (name) VALUES ('set up')");  // no trailing semicolon
+    Conn c;
+    ASSERT_EQ(c.connect(maria().dsn, maria().user, maria().password), "");
+    c.query("INSERT INTO fixture_owned (name) VALUES ('by the test')");
+    EXPECT_EQ(c.query("SELECT name FROM fixture_owned ORDER BY id"),
+              (std::vector<std::string>{"set up", "by the test"}));
+    c.query("ALTER TABLE fixture_owned ADD COLUMN extra INT");
+    c.query("DROP TABLE fixture_owned");
+
+    try {
+        mariaExec("SELECT * FROM no_such_table");
+        ADD_FAILURE() << "mariaExec did not report the error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+    }
+}
+
+// The general log gives one connection's statements, whole and in order, and none of another's.
+TEST(Maria, StatementLogHoldsWhatOneConnectionSent)
+{
+    QV_REQUIRE_MARIA();
+    mariaExec("DROP TABLE IF EXISTS fixture_logged; CREATE TABLE fixture_logged (id INT, name TEXT)");
+    Conn c, other;
+    ASSERT_EQ(c.connect(maria().dsn, maria().user, maria().password), "");
+    ASSERT_EQ(other.connect(maria().dsn, maria().user, maria().password), "");
+    const qint64 id = std::stoll(c.query("SELECT CONNECTION_ID()").at(0));
+
+    MariaStatementLog log(id);
+    c.query("INSERT INTO fixture_logged VALUES (1, 'one\ntwo')");
+    other.query("INSERT INTO fixture_logged VALUES (2, 'other')");
+    c.query("SELECT name\nFROM fixture_logged\nWHERE id = 1");
+    // The driver prepares each statement: one the server refuses to prepare is not logged.
+    EXPECT_THROW(c.query("SELECT no_such_column FROM fixture_logged"), std::runtime_error);
+    // A bound parameter is written into the executed statement.
+    c.execute("UPDATE fixture_logged SET name = ? WHERE id = 1", "it's");
+    EXPECT_EQ(log.statements().join("\n---\n").toStdString(),
+              QStringList({"INSERT INTO fixture_logged VALUES (1, 'one\ntwo')",
+                           "SELECT name\nFROM fixture_logged\nWHERE id = 1",
+                           "UPDATE fixture_logged SET name = 'it\\'s' WHERE id = 1"})
+                  .join("\n---\n")
+                  .toStdString());
+    QStringList commands;
+    for (const MariaStatementLog::Entry& e : log.entries())
+        commands << e.command;
+    EXPECT_TRUE(commands.contains("Prepare")) << commands.join(',').toStdString();
+    EXPECT_EQ(MariaStatementLog(id).statements(), QStringList());
+    c.query("DROP TABLE fixture_logged");
 }
