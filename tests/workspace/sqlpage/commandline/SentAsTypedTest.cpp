@@ -1,10 +1,11 @@
 // The SQL page sends a statement exactly as typed: nothing in it is taken for a parameter, however
-// the database quotes names and strings. What PostgreSQL received is read from its log; SQLite
-// keeps none, so there the listed values show it.
+// the database quotes names and strings. What PostgreSQL and MariaDB received is read from their
+// logs; SQLite keeps none, so there the listed values show it.
 #include "components/SaveMsgDlg.h"
 #include "components/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/modal/Modal.h"
+#include "tests/support/MariaStatementLog.h"
 #include "tests/support/PgStatementLog.h"
 #include "tests/support/Support.h"
 #include "workspace/MainWindow.h"
@@ -113,6 +114,44 @@ TEST_F(SentAsTyped, PostgreSQL)
         EXPECT_EQ(messages.size(), text.startsWith(QLatin1String("UPDATE")) ? 1 : 0) << messages.join(u'\n').toStdString();
     }
     exec(QStringLiteral("DROP TABLE typed_rows"));
+}
+
+// Both sql_modes: with backslash escapes (the default) and with NO_BACKSLASH_ESCAPES.
+TEST_F(SentAsTyped, MariaDB)
+{
+    QV_REQUIRE_MARIA();
+    const auto& maria = testsupport::maria();
+    for (const bool escapes : {true, false}) {
+        SCOPED_TRACE(escapes ? "backslash escapes" : "NO_BACKSLASH_ESCAPES");
+        form.Database.setConnected(false);
+        form.Database.params().clear();
+        connect(escapes ? maria.dsn : maria.dsnNoBackslashEscapes, maria.user, maria.password);
+        const qint64 connection = scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        std::vector<Typed> cases{
+            {"SELECT \"a:b\" AS v", "a:b|"},
+            {"SELECT 1 AS `a:b`", "1|"},
+            {"SELECT 'x' AS v # :c", "x|"},
+            {"SELECT 'y' AS v -- :d", "y|"},
+            {"SELECT @v := ':e' AS v", ":e|"},
+            {"SELECT 'it''s :f' AS v", "it's :f|"},
+        };
+        if (escapes)
+            cases.push_back({"SELECT 'it\\'s :g' AS v", "it's :g|"});
+        else
+            cases.push_back({"SELECT 'a:\\' AS v, ':h' AS w", "a:\\|:h|"});
+        for (const Typed& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            SCOPED_TRACE(text.toStdString());
+            testsupport::MariaStatementLog log(connection);
+            const QStringList messages = run(text);
+            QStringList sent = log.statements();
+            for (QString& statement : sent)
+                statement = statement.trimmed();
+            EXPECT_EQ(sent, QStringList{text});
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(form.ui().Memo_Results->toPlainText(), QString::fromUtf8(c.listed));
+        }
+    }
 }
 
 TEST_F(SentAsTyped, SQLite)

@@ -1,12 +1,14 @@
-// Esc and closing the window stop the SQL page's statement inside the driver: in pg_sleep, in a
-// wait for a row another session has locked, in a long execution; the window goes on meanwhile.
-// A statement that cannot be stopped has its connection given up and made again. Each stop is
-// made once the server reports the statement running.
+// Esc and closing the window stop the SQL page's statement inside the driver: in a sleep, in a wait
+// for a row another session has locked, in a long execution; the window goes on meanwhile. A
+// statement that cannot be stopped has its connection given up and made again. Each stop is made
+// once the server reports the statement running (PostgreSQL, MariaDB).
 #include "app/MainState.h"
 #include "components/SaveMsgDlg.h"
 #include "components/Utils.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementThread.h"
 #include "platform/modal/Modal.h"
+#include "tests/support/MariaStatementLog.h"
 #include "tests/support/Support.h"
 #include "workspace/MainWindow.h"
 #include "workspace/sqlpage/SqlCommandLine.h"
@@ -46,6 +48,10 @@ void execOn(const QString& databaseName, const QString& sql)
     q.execSQL();
 }
 
+// How often the server is asked what a session does. MariaDB refreshes its view of transactions
+// only when nobody has read it for a tenth of a second.
+constexpr int kLookMs = 150;
+
 // Waits, polling, until `done` holds; false after a generous deadline.
 bool eventually(const std::function<bool()>& done)
 {
@@ -54,20 +60,37 @@ bool eventually(const std::function<bool()>& done)
     while (!done()) {
         if (since.elapsed() > 20000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < kLookMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
 
-class StopOnServer : public ::testing::Test {
+enum class Server { PostgreSQL, MariaDB };
+
+class StopOnServer : public ::testing::TestWithParam<Server> {
 protected:
     void SetUp() override
     {
-        QV_REQUIRE_PG();
-        const auto& pg = testsupport::pg();
-        connect(form.Database, QStringLiteral("stop_page"), pg);
-        connect(watcher, QStringLiteral("stop_watch"), pg);
-        connect(holder, QStringLiteral("stop_hold"), pg);
+        QString dsn, user, password;
+        if (maria) {
+            QV_REQUIRE_MARIA();
+            dsn = testsupport::maria().dsn;
+            user = testsupport::maria().user;
+            password = testsupport::maria().password;
+            // Which session waits for a lock is the server's to say only to those who may see it.
+            testsupport::mariaExec(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'%'").arg(user));
+        } else {
+            QV_REQUIRE_PG();
+            dsn = testsupport::pg().dsn;
+            user = testsupport::pg().user;
+            password = testsupport::pg().password;
+        }
+        connect(form.Database, QStringLiteral("stop_page"), dsn, user, password);
+        connect(watcher, QStringLiteral("stop_watch"), dsn, user, password);
+        connect(holder, QStringLiteral("stop_hold"), dsn, user, password);
         form.Query.setDatabaseName(form.Database.databaseName());
         execOn(QStringLiteral("stop_watch"), QStringLiteral("DROP TABLE IF EXISTS stop_rows"));
         execOn(QStringLiteral("stop_watch"), QStringLiteral("CREATE TABLE stop_rows (id INTEGER PRIMARY KEY, v VARCHAR(20))"));
@@ -84,27 +107,41 @@ protected:
             execOn(QStringLiteral("stop_watch"), QStringLiteral("DROP TABLE IF EXISTS stop_rows"));
     }
 
-    static void connect(Database& db, const QString& name, const testsupport::PgServer& pg)
+    static void connect(Database& db, const QString& name, const QString& dsn, const QString& user,
+                        const QString& password)
     {
         db.setDatabaseName(name);
-        db.setAliasName(pg.dsn);
-        db.params() << QStringLiteral("user name=") + pg.user << QStringLiteral("password=") + pg.password;
+        db.setAliasName(dsn);
+        db.params() << QStringLiteral("user name=") + user << QStringLiteral("password=") + password;
         db.setConnected(true);
     }
 
-    int pageBackend() { return scalarOn(form.Database.databaseName(), QStringLiteral("SELECT pg_backend_pid()")).toInt(); }
-
-    // What the server says the backend does: "state|wait event type|query"; empty once it is gone.
-    QString activity(int pid)
+    int pageBackend()
     {
-        return scalarOn(QStringLiteral("stop_watch"),
-                        QStringLiteral("SELECT state || '|' || coalesce(wait_event_type, '') || '|' || query "
-                                       "FROM pg_stat_activity WHERE pid = %1")
-                            .arg(pid));
+        return scalarOn(form.Database.databaseName(),
+                        maria ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()"))
+            .toInt();
     }
 
-    // Runs text on the page; while the page waits for its statement, looks at the server every few
-    // milliseconds and, once `running` says the statement runs there, does `act` once.
+    // What the server says the page's session does: "running|lock|statement" for a statement
+    // ("lock" when it waits for one), "idle||..." between statements; empty once the session is
+    // gone. (The MariaDB driver prepares every statement: it runs as an "Execute".)
+    QString activity(int id)
+    {
+        const QString sql =
+            maria ? QStringLiteral("SELECT concat(if(p.command IN ('Query', 'Execute'), 'running', "
+                                   "if(t.trx_id IS NULL, 'idle', 'idle in transaction')), '|', "
+                                   "if(t.trx_state = 'LOCK WAIT', 'lock', ''), '|', coalesce(p.info, '')) "
+                                   "FROM information_schema.processlist p LEFT JOIN information_schema.innodb_trx t "
+                                   "ON t.trx_mysql_thread_id = p.id WHERE p.id = %1")
+                  : QStringLiteral("SELECT CASE WHEN state = 'active' THEN 'running' WHEN state = 'idle' THEN 'idle' "
+                                   "ELSE state END || '|' || CASE WHEN wait_event_type = 'Lock' THEN 'lock' ELSE '' END "
+                                   "|| '|' || query FROM pg_stat_activity WHERE pid = %1");
+        return scalarOn(QStringLiteral("stop_watch"), sql.arg(id));
+    }
+
+    // Runs text on the page; while the page waits for its statement, looks at the server now and
+    // then and, once `running` says the statement runs there, does `act` once.
     void runAndAct(const QString& text, const std::function<bool(const QString&)>& running,
                    const std::function<void()>& act)
     {
@@ -115,7 +152,7 @@ protected:
         SqlPageEnv env = MakeSqlPageEnv(form);
         QElapsedTimer lastLook;
         env.processMessagesWhileWaiting = [&] {
-            if (!acted && (!lastLook.isValid() || lastLook.elapsed() >= 5)) {
+            if (!acted && (!lastLook.isValid() || lastLook.elapsed() >= (maria ? kLookMs : 5))) {
                 lastLook.start();
                 if (running(activity(backend))) {
                     acted = true;
@@ -138,6 +175,7 @@ protected:
     platform::modal::ScopedResponder quiet{[](const Request&) { return Answer{}; }};
     TForm_Main form;
     Ui::TForm_Main& ui = form.ui();
+    const bool maria = GetParam() == Server::MariaDB;
     Database watcher;
     Database holder;
     int backend = 0;
@@ -148,12 +186,12 @@ protected:
 // Each statement is stopped by Esc and, again, by closing the window, once the server reports it
 // running; the server then ends it, the page is usable at once on the same connection, a stopped
 // change has changed nothing, and nothing is said but that a change was stopped.
-TEST_F(StopOnServer, EscAndClosingStopTheStatementWhereverItWaits)
+TEST_P(StopOnServer, EscAndClosingStopTheStatementWhereverItWaits)
 {
     const auto active = [](const QString& pattern) {
-        return [pattern](const QString& a) { return a.startsWith(QStringLiteral("active|")) && a.contains(pattern); };
+        return [pattern](const QString& a) { return a.startsWith(QStringLiteral("running|")) && a.contains(pattern); };
     };
-    const auto waitsForLock = [](const QString& a) { return a.startsWith(QStringLiteral("active|Lock|")); };
+    const auto waitsForLock = [](const QString& a) { return a.startsWith(QStringLiteral("running|lock|")); };
     const struct {
         const char* what;
         const char* text;
@@ -161,9 +199,10 @@ TEST_F(StopOnServer, EscAndClosingStopTheStatementWhereverItWaits)
         const char* held;  // what another session holds meanwhile, uncommitted
         const char* said;  // after Esc
     } cases[] = {
-        {"pg_sleep", "SELECT pg_sleep(60)", active(QStringLiteral("pg_sleep")), nullptr, nullptr},
-        {"a long execution", "SELECT g, md5(g::text) FROM generate_series(1, 50000000) g",
-         active(QStringLiteral("generate_series")), nullptr, nullptr},
+        {"a sleep", maria ? "SELECT SLEEP(60)" : "SELECT pg_sleep(60)", active(QStringLiteral("(60)")), nullptr, nullptr},
+        {"a long execution",
+         maria ? "SELECT seq, md5(seq) FROM seq_1_to_200000000" : "SELECT g, md5(g::text) FROM generate_series(1, 50000000) g",
+         active(QStringLiteral("md5")), nullptr, nullptr},
         {"a lock wait of a SELECT", "SELECT v FROM stop_rows WHERE id = 1 FOR UPDATE", waitsForLock,
          "UPDATE stop_rows SET v = 'held' WHERE id = 1", nullptr},
         {"a lock wait of an UPDATE", "UPDATE stop_rows SET v = 'page' WHERE id = 1", waitsForLock,
@@ -213,10 +252,14 @@ TEST_F(StopOnServer, EscAndClosingStopTheStatementWhereverItWaits)
 
 // A backend that is stopped cannot take the cancel: the page gives the connection up, says so,
 // and works on a new one at once; the old one is closed by its thread once its call returns.
-TEST_F(StopOnServer, AStatementThatCannotBeStoppedHasItsConnectionMadeAgain)
+// PostgreSQL alone: a MariaDB server is one process, and stopping it would stop the new
+// connection too.
+class StopOnPostgreSql : public StopOnServer {};
+
+TEST_P(StopOnPostgreSql, AStatementThatCannotBeStoppedHasItsConnectionMadeAgain)
 {
     const auto sleeping = [](const QString& a) {
-        return a.startsWith(QStringLiteral("active|")) && a.contains(QStringLiteral("pg_sleep"));
+        return a.startsWith(QStringLiteral("running|")) && a.contains(QStringLiteral("pg_sleep"));
     };
     runAndAct(QStringLiteral("SELECT pg_sleep(60)"), sleeping, [&] {
         ::kill(backend, SIGSTOP);
@@ -244,6 +287,11 @@ TEST_F(StopOnServer, AStatementThatCannotBeStoppedHasItsConnectionMadeAgain)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("one|\ntwo|"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, StopOnServer, ::testing::Values(Server::PostgreSQL, Server::MariaDB),
+                         [](const auto& info) { return info.param == Server::MariaDB ? "MariaDB" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Server, StopOnPostgreSql, ::testing::Values(Server::PostgreSQL),
+                         [](const auto&) { return "PostgreSQL"; });
 
 // SQLite has no view of its running statements: Esc is pressed as soon as the page waits for a
 // statement that would run for minutes, and closing the window likewise.
@@ -289,6 +337,79 @@ TEST(StopOnSqlite, EscAndClosingStopALongExecution)
         EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("kept"));
         EXPECT_EQ(scalarOn(form.Database.databaseName(), QStringLiteral("SELECT 5")), QStringLiteral("5"));
     }
+}
+
+// On MariaDB the text of the driver fault (its parser cuts it at the ";" inside the quote that
+// never closes, and keeps its connection lock after the server's error) is refused before it is
+// sent; and should the driver keep its lock after another statement, the page gives the
+// connection up, says so, and lists on a new one, and the window's own use of the database (the
+// Table page's) goes on.
+TEST(KeptLockOnMariaDb, NeitherTheRefusedTextNorALockTheDriverKeptHoldsThePage)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    platform::modal::ScopedResponder quiet{[](const Request&) { return Answer{}; }};
+    TForm_Main form;
+    Ui::TForm_Main& ui = form.ui();
+    const auto& maria = testsupport::maria();
+    form.Database.setDatabaseName(QStringLiteral("stop_kept"));
+    form.Database.setAliasName(maria.dsn);
+    form.Database.params() << QStringLiteral("user name=") + maria.user << QStringLiteral("password=") + maria.password;
+    form.Database.setConnected(true);
+    form.Query.setDatabaseName(form.Database.databaseName());
+    form.show();
+    ui.PageControl->setCurrentWidget(ui.TabSheet_CommandLine);
+    testsupport::mariaExec(QStringLiteral("DROP TABLE IF EXISTS stop_kept; CREATE TABLE stop_kept (a VARCHAR(20)); "
+                                          "INSERT INTO stop_kept VALUES ('x'), ('y')"));
+    const QString fault = QStringLiteral("SELECT a FROM stop_kept WHERE a = 'x; DELETE FROM stop_kept");
+    const auto run = [&](const QString& text) {
+        QStringList messages;
+        platform::modal::ScopedResponder responder([&](const Request& r) {
+            auto* msg = qobject_cast<TForm_SaveMsg*>(r.window);
+            messages << (msg ? msg->RichEdit->toPlainText() : r.text);
+            return Answer{mrOk};
+        });
+        ui.Memo_Results->setPlainText(QStringLiteral("kept"));
+        ui.Memo_SQL->setPlainText(text);
+        form.BitBtn_Execute2Click(ui.BitBtn_Execute2);
+        return messages;
+    };
+    const qint64 connection = scalarOn(form.Database.databaseName(), QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    {
+        testsupport::MariaStatementLog log(connection);
+        const QStringList messages = run(fault);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("This text holds a quote that is never closed")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("Nothing was sent to the database.")));
+        EXPECT_TRUE(log.statements().isEmpty()) << log.statements().join(u'\n').toStdString();
+        EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("kept"));
+    }
+    // The same text sent past the page, on a thread of its own as the page sends its statements:
+    // the driver keeps its lock for that thread.
+    {
+        platform::engine::StatementThread thread(form.Database);
+        std::future<void> ran = thread.post([&](platform::engine::StatementThread::Work& work) {
+            work.query().sql() = QStringList{fault};
+            work.query().open();
+        });
+        EXPECT_THROW(ran.get(), platform::engine::EngineError);
+    }
+    const QStringList messages = run(QStringLiteral("SELECT a FROM stop_kept ORDER BY a"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The connection to ") + maria.dsn
+                                       + QStringLiteral(" did not answer in time")))
+        << messages[0].toStdString();
+    EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("x|\ny|"));
+    EXPECT_TRUE(ui.BitBtn_Execute2->isEnabled());
+    EXPECT_FALSE(SqlListingRunning(MakeSqlPageEnv(form)));
+    // The window's own query runs on the new connection.
+    form.Query.sql() = QStringList{QStringLiteral("SELECT count(*) FROM stop_kept")};
+    form.Query.open();
+    EXPECT_EQ(form.Query.fields(0).asInteger(), 2);
+    form.Query.close();
+    EXPECT_NE(scalarOn(form.Database.databaseName(), QStringLiteral("SELECT CONNECTION_ID()")).toLongLong(), connection);
+    testsupport::mariaExec(QStringLiteral("DROP TABLE stop_kept"));
 }
 
 } // namespace
