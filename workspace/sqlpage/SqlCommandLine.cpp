@@ -92,6 +92,9 @@ public:
             if (a)
                 a->setEnabled(enabled);
         env_.ui.BitBtn_Execute2->setProperty(kListingProperty, false);
+        // Said while it ran, it would be wrong now.
+        if (env_.ui.StatusBar->currentMessage() == kListingRunning)
+            env_.ui.StatusBar->clearMessage();
     }
 
 protected:
@@ -155,9 +158,21 @@ QString queryText(Query& query)
     return StatementText(query.sql());
 }
 
-void reportDatabaseError(SqlPageEnv& env, const QString& message)
+// What a run has to say at its end, once the window is usable again.
+struct Report {
+    QString text;
+    quint8 type = mtError;
+    void show() const
+    {
+        if (!text.isNull())
+            AppMessageDlg(text, type, mbOK);
+    }
+};
+
+// A database error as the page reports it: the database's message and the statement.
+Report databaseError(SqlPageEnv& env, const QString& message)
 {
-    AppMessageDlg(message + kCrLf + kCrLf + queryText(env.query), mtError, mbOK);
+    return {message + kCrLf + kCrLf + queryText(env.query), mtError};
 }
 
 // The results box shows its beginning with the caret at the start of line 1.
@@ -184,16 +199,18 @@ QString failureText(const std::exception_ptr& failure)
     }
 }
 
-// Said when Esc (or closing the window) stopped a statement that changes data.
-void reportStopped(SqlPageEnv& env, const QString& kind)
+// Said when Esc stopped a statement that changes data.
+Report stoppedChange(SqlPageEnv& env, const QString& kind)
 {
-    AppMessageDlg(QStringLiteral("The ") + kind.toLower()
-                      + QStringLiteral(" was stopped before it ended, and nothing was changed.") + kCrLf + kCrLf
-                      + queryText(env.query),
-                  mtInformation, mbOK);
+    return {QStringLiteral("The ") + kind.toLower() + QStringLiteral(" was stopped before it ended, and nothing was changed.")
+                + kCrLf + kCrLf + queryText(env.query),
+            mtInformation};
 }
 
-bool executeStatement(SqlPageEnv& env, RunningStatement& run, const QString& text, const ListingGuard& guard)
+// The functions below run one kind of statement and return whether it ended as it should; what
+// they have to say goes into report (nothing when the window was closed meanwhile).
+bool executeStatement(SqlPageEnv& env, RunningStatement& run, const QString& text, const ListingGuard& guard,
+                      Report& report)
 {
     setQueryText(env.query, text);
     const QStringList lines = env.query.sql();
@@ -202,12 +219,8 @@ bool executeStatement(SqlPageEnv& env, RunningStatement& run, const QString& tex
         query.sql() = lines;
         query.execSQL();
     });
-    if (outcome == RunningStatement::Outcome::Failed && !guard.closing()) {
-        if (run.stopped())
-            reportStopped(env, QStringLiteral("INSERT"));
-        else
-            AppMessageDlg(failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query), mtError, mbOK);
-    }
+    if (outcome == RunningStatement::Outcome::Failed && !guard.closing())
+        report = run.stopped() ? stoppedChange(env, QStringLiteral("INSERT")) : databaseError(env, failureText(run.failure()));
     return outcome == RunningStatement::Outcome::Done;
 }
 
@@ -218,7 +231,7 @@ bool executeStatement(SqlPageEnv& env, RunningStatement& run, const QString& tex
 // box, the window's messages are let through as it waits, so Esc is seen at once also then, and
 // stops the statement inside the driver.
 bool listRows(SqlPageEnv& env, RunningStatement& run, const QString& text, bool showFieldNames,
-              const ListingGuard& guard)
+              const ListingGuard& guard, Report& report)
 {
     setQueryText(env.query, text);
     const QStringList lines = env.query.sql();
@@ -235,7 +248,7 @@ bool listRows(SqlPageEnv& env, RunningStatement& run, const QString& text, bool 
     if (outcome == RunningStatement::Outcome::Failed) {
         // Stopped before any row came: the box keeps what it held.
         if (!run.stopped() && !guard.closing())
-            reportDatabaseError(env, failureText(run.failure()));
+            report = databaseError(env, failureText(run.failure()));
         return false;
     }
 
@@ -295,7 +308,7 @@ bool listRows(SqlPageEnv& env, RunningStatement& run, const QString& text, bool 
     const std::exception_ptr failure = reader->error();
     if (failure && (!aborted || reader->rowsBeforeError() == listed)) {
         if (!guard.closing())
-            reportDatabaseError(env, failureText(failure));
+            report = databaseError(env, failureText(failure));
         return false;
     }
     ShowCaretPosition(env);
@@ -305,9 +318,9 @@ bool listRows(SqlPageEnv& env, RunningStatement& run, const QString& text, bool 
 // An UPDATE or DELETE runs in a transaction, and the question asks about the rows it changed
 // there: the number confirmed is the number written, whatever the statement's comments and
 // literals hold. Yes commits; any other answer rolls back. Every call, the transaction's too, is
-// made on the statement's thread. False when a failure was reported.
+// made on the statement's thread.
 bool runConfirmed(SqlPageEnv& env, RunningStatement& run, const QString& text, const QString& kind,
-                  const ListingGuard& guard)
+                  const ListingGuard& guard, Report& report)
 {
     setQueryText(env.query, text);
     const QStringList lines = env.query.sql();
@@ -328,12 +341,10 @@ bool runConfirmed(SqlPageEnv& env, RunningStatement& run, const QString& text, c
         if (run.run([](StatementThread::Work& work) { work.rollback(); }, false) == RunningStatement::Outcome::GivenUp
             || guard.closing())
             return false;
-        if (stopped)
-            reportStopped(env, kind);
-        else
-            AppMessageDlg(QStringLiteral("The query would result in an error and cannot be executed.") + kCrLf + kCrLf
-                              + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
-                          mtWarning, mbOK);
+        report = stopped ? stoppedChange(env, kind)
+                         : Report{QStringLiteral("The query would result in an error and cannot be executed.") + kCrLf
+                                      + kCrLf + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
+                                  mtWarning};
         return false;
     }
     const int answer =
@@ -347,10 +358,11 @@ bool runConfirmed(SqlPageEnv& env, RunningStatement& run, const QString& text, c
     }
     outcome = run.run([](StatementThread::Work& work) { work.commit(); }, false);
     if (outcome == RunningStatement::Outcome::Failed) {
-        AppMessageDlg(QStringLiteral("The ") + kind.toLower() + QStringLiteral(" could not be committed, and nothing was "
-                                                                               "stored.")
-                          + kCrLf + kCrLf + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
-                      mtError, mbOK);
+        if (!guard.closing())
+            report = {QStringLiteral("The ") + kind.toLower()
+                          + QStringLiteral(" could not be committed, and nothing was stored.") + kCrLf + kCrLf
+                          + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
+                      mtError};
         return false;
     }
     return outcome == RunningStatement::Outcome::Done;
@@ -386,36 +398,48 @@ void runStatement(SqlPageEnv& env)
         return;
     }
 
-    ListingGuard guard(env);
-    const RunningStatement::Hooks hooks{[&env] {
-                                            if (env.processMessagesWhileWaiting)
-                                                env.processMessagesWhileWaiting();
-                                        },
-                                        [&state] { return state.AbortListing; }, [&guard] { return guard.closing(); }};
-    // The statement run before may still be letting go of the connection on its thread.
-    if (!AwaitConnection(*database, hooks))
+    const auto hooksOf = [&env](const ListingGuard& guard) {
+        return RunningStatement::Hooks{[&env] {
+                                           if (env.processMessagesWhileWaiting)
+                                               env.processMessagesWhileWaiting();
+                                       },
+                                       [&env] { return env.state.AbortListing; }, [&guard] { return guard.closing(); }};
+    };
+    // The statement run before may still be letting go of the connection on its thread; after a
+    // failure a driver may even keep it for that thread, which is found out (and the connection
+    // made anew) before the connection is used again.
+    const auto awaitConnection = [&] {
+        if (database->reclaimConnection(0))
+            return true;
+        ListingGuard waiting(env);
+        return AwaitConnection(*database, hooksOf(waiting)) && !waiting.closing();
+    };
+    if (!awaitConnection() || RefuseStatementText(text, *database))
         return;
-    if (RefuseStatementText(text, *database))
-        return;
+    Report report;
     bool done = false;
-    try {
-        RunningStatement run(*database, hooks);
-        if (select)
-            done = listRows(env, run, text, showFieldNames, guard);
-        else if (change)
-            done = runConfirmed(env, run, text, kind, guard);
-        else
-            done = executeStatement(env, run, text, guard);
-    } catch (const EngineError& error) {
-        // The connection could not be had (its link lost and not made again).
-        reportDatabaseError(env, error.message());
-        return;
+    bool closing = false;
+    {
+        ListingGuard guard(env);
+        try {
+            RunningStatement run(*database, hooksOf(guard));
+            if (select)
+                done = listRows(env, run, text, showFieldNames, guard, report);
+            else if (change)
+                done = runConfirmed(env, run, text, kind, guard, report);
+            else
+                done = executeStatement(env, run, text, guard, report);
+        } catch (const EngineError& error) {
+            // The connection could not be had (its link lost and not made again).
+            report = databaseError(env, error.message());
+        }
+        closing = guard.closing();
     }
+    report.show();
+    if (closing)
+        return;
     if (!done) {
-        // After a failure, a driver may have kept the connection for the statement's thread:
-        // that is found out (and the connection made anew) before the page is used again.
-        if (!guard.closing())
-            AwaitConnection(*database, hooks);
+        awaitConnection();
         return;
     }
     showResultsTop(env);
