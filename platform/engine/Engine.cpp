@@ -151,8 +151,7 @@ odbc::Connection& Database::connection()
 
 std::shared_ptr<detail::ConnectionLease> Database::lend()
 {
-    odbc::Connection& c = connection();
-    (void)c;
+    connection();  // a lease before comes back, a lost link is made again
     auto lease = std::make_shared<detail::ConnectionLease>();
     lease->connection = connection_;
     lease_ = lease;

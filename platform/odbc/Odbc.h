@@ -186,7 +186,6 @@ public:
 
     // False once the connection it was made on has been closed.
     bool valid() const { return stmt_ != SQL_NULL_HSTMT; }
-    const std::shared_ptr<CancelPoint>& cancelPoint() const { return cancel_; }
     // Whether the handle lives on c: false once freed, with its connection or alone.
     bool isOn(const Connection& c) const { return connection_ == &c; }
     SQLHSTMT handle() const { return stmt_; }
