@@ -1,6 +1,7 @@
 #include "app/ConnectionStatus.h"
 
 #include "app/CatalogueSpellings.h"
+#include "components/Utils.h"
 
 #include "platform/engine/Engine.h"
 
@@ -115,4 +116,18 @@ void ShowReconnected(QStatusBar* statusBar, const QString& dataSource)
     if (statusBar)
         new ReconnectNote(statusBar, QStringLiteral("The connection to ") + dataSource
                                          + QStringLiteral(" was lost and has been made again."));
+}
+
+void ShowConnectionGivenUp(const QString& dataSource, const QString& failure)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("The connection to ") + dataSource
+                   + QStringLiteral(" did not answer in time: a statement on it could not be stopped, or the driver "
+                                    "kept the connection busy after an error. The program gave that connection up");
+    if (failure.isEmpty())
+        text += QStringLiteral(" and made a new one to the same data source.");
+    else
+        text += QStringLiteral(", and a new one to the same data source could not be made:") + crLf + crLf + failure
+                + crLf + crLf + QStringLiteral("The next command tries again.");
+    AppMessageDlg(text, mtWarning, mbOK);
 }

@@ -9,6 +9,9 @@ QString GetConnectionText(const MainState& state, QStatusBar* statusBar);
 // Says in the status bar, for a while and over its panels, that the link to the data source was
 // lost and has been made again.
 void ShowReconnected(QStatusBar* statusBar, const QString& dataSource);
+// Says in a message that the connection to the data source stopped answering and was given up,
+// and whether a new one was made (failure: the driver's text when it was not).
+void ShowConnectionGivenUp(const QString& dataSource, const QString& failure);
 // Refills state.TableNames from the engine session's names for databaseName. Engine errors reach
 // the caller, with the list emptied or partly filled.
 void LoadTableNames(MainState& state, const QString& databaseName);

@@ -5,11 +5,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace platform::engine {
+
+namespace {
+// How long a connection lent to a statement's thread may take to come back once the thread is
+// done (freeing a large result takes a driver a few hundred milliseconds), and at closing.
+constexpr int kReturnWaitMs = 3000;
+constexpr int kCloseWaitMs = 500;
+} // namespace
 
 using detail::lineValue;
 using detail::qstr;
@@ -32,6 +41,8 @@ Database::Database()
 
 Database::~Database()
 {
+    if (lease_ && !reclaimConnection(kCloseWaitMs))
+        giveUpConnection(false);
     connection_.reset();
     Session::instance().unregisterDatabase(this);
 }
@@ -43,20 +54,32 @@ void Database::setDatabaseName(const QString& name)
 
 bool Database::connected() const
 {
-    return connection_ && connection_->connected();
+    return (connection_ && connection_->connected()) || relink_;
+}
+
+bool Database::lent() const
+{
+    if (!lease_)
+        return false;
+    std::lock_guard lock(lease_->mutex);
+    return lease_->lent;
 }
 
 void Database::refuseWhileLent() const
 {
-    throw EngineError(QStringLiteral("The connection of the database '%1' is busy reading rows.").arg(databaseName_));
+    throw EngineError(QStringLiteral("The connection of the database '%1' is busy running a statement.").arg(databaseName_));
 }
 
 void Database::setConnected(bool connect)
 {
-    if (lentReaders_ > 0)
+    if (lent())
         refuseWhileLent();
     if (!connect) {
+        if (lease_ && !reclaimConnection(kReturnWaitMs))
+            giveUpConnection(false);
+        lease_.reset();
         connection_.reset();  // frees the statements of every dataset on it
+        relink_ = false;
         inTransaction_ = false;
         dbmsName_.clear();
         dialect_ = SqlDialect{};
@@ -82,7 +105,7 @@ void Database::setConnected(bool connect)
     if (haveUser)
         user = paramUser;
     const QString password = lineValue(params_, QStringLiteral("password"));
-    auto c = std::make_unique<odbc::Connection>();
+    auto c = std::make_shared<odbc::Connection>();
     try {
         c->connect(wide(dsn), wide(user), wide(password));
     } catch (const odbc::Error& e) {
@@ -96,39 +119,100 @@ void Database::setConnected(bool connect)
     detectDialect();
 }
 
+void Database::connectAgain()
+{
+    auto c = std::make_shared<odbc::Connection>();
+    try {
+        c->connect(wide(dsn_), wide(user_), wide(password_));
+    } catch (const odbc::Error& e) {
+        throw toEngineError(e);
+    }
+    connection_ = std::move(c);  // frees what was still open on the old link
+    relink_ = false;
+    detectDialect();
+}
+
 odbc::Connection& Database::connection()
 {
-    if (lentReaders_ > 0)
+    if (lent())
         refuseWhileLent();
+    if (lease_ && !reclaimConnection(kReturnWaitMs))
+        giveUpConnection(true);
     if (!connected())
         throw EngineError(QStringLiteral("The database '%1' is not connected.").arg(databaseName_));
-    if (connection_->dead()) {
+    if (relink_) {
+        connectAgain();
+    } else if (connection_->dead()) {
         if (inTransaction_)
             throw EngineError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08S01"));
-        auto c = std::make_unique<odbc::Connection>();
-        try {
-            c->connect(wide(dsn_), wide(user_), wide(password_));
-        } catch (const odbc::Error& e) {
-            throw toEngineError(e);
-        }
-        connection_ = std::move(c);  // frees what was still open on the dead link
-        detectDialect();
+        connectAgain();
         if (onReconnect_)
             onReconnect_(dsn_);
     }
     return *connection_;
 }
 
+std::shared_ptr<detail::ConnectionLease> Database::lend()
+{
+    connection();  // a lease before comes back, a lost link is made again
+    auto lease = std::make_shared<detail::ConnectionLease>();
+    lease->connection = connection_;
+    lease_ = lease;
+    return lease;
+}
+
+bool Database::reclaimConnection(int waitMs)
+{
+    if (!lease_)
+        return true;
+    bool wedged = false;
+    {
+        std::unique_lock lock(lease_->mutex);
+        if (lease_->lent)
+            return false;
+        if (!lease_->changed.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return lease_->finished; }))
+            return false;
+        wedged = lease_->wedged;
+    }
+    if (wedged) {
+        giveUpConnection(true);
+        return true;
+    }
+    lease_.reset();
+    return true;
+}
+
+void Database::giveUpConnection(bool reconnect)
+{
+    if (const std::shared_ptr<detail::ConnectionLease> lease = std::move(lease_)) {
+        std::lock_guard lock(lease->mutex);
+        lease->abandoned = true;
+        lease->changed.notify_all();
+    }
+    if (connection_) {
+        connection_->detachStatements(std::this_thread::get_id());
+        // Whoever lets go of it last closes it; never this thread, whose call could block.
+        std::thread([c = std::move(connection_)]() mutable { c.reset(); }).detach();
+        relink_ = true;
+    }
+    inTransaction_ = false;
+    if (!reconnect || !relink_)
+        return;
+    QString failure;
+    try {
+        connectAgain();
+    } catch (const EngineError& e) {
+        failure = e.message();
+    }
+    if (onGiveUp_)
+        onGiveUp_(dsn_, failure);
+}
+
 void Database::startTransaction()
 {
     if (inTransaction_)
         throw EngineError(QStringLiteral("A transaction is already running on the database '%1'.").arg(databaseName_));
-    odbc::Connection& c = connection();
-    try {
-        c.setAutoCommit(false);
-    } catch (const odbc::Error& e) {
-        throw toEngineError(e);
-    }
+    detail::BeginTransaction(connection());
     inTransaction_ = true;
 }
 
@@ -136,24 +220,8 @@ void Database::commit()
 {
     if (!inTransaction_)
         return;
-    odbc::Connection& c = *connection_;
-    // A driver may report a commit on a broken link as done: the server has dropped the work.
-    if (c.dead()) {
-        rollback();
-        throw EngineError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08S01"));
-    }
-    try {
-        c.endTransaction(true);
-    } catch (const odbc::Error& e) {
-        rollback();
-        throw toEngineError(e);
-    }
     inTransaction_ = false;
-    try {
-        c.setAutoCommit(true);
-    } catch (const odbc::Error&) {
-        c.markLost();  // a new connection has autocommit on
-    }
+    detail::CommitTransaction(*connection_);
 }
 
 void Database::rollback()
@@ -161,9 +229,43 @@ void Database::rollback()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
-    if (!connection_ || !connection_->connected())
-        return;
-    odbc::Connection& c = *connection_;
+    if (connection_ && connection_->connected())
+        detail::RollbackTransaction(*connection_);
+}
+
+namespace detail {
+
+void BeginTransaction(odbc::Connection& c)
+{
+    try {
+        c.setAutoCommit(false);
+    } catch (const odbc::Error& e) {
+        throw toEngineError(e);
+    }
+}
+
+void CommitTransaction(odbc::Connection& c)
+{
+    // A driver may report a commit on a broken link as done: the server has dropped the work.
+    if (c.dead()) {
+        RollbackTransaction(c);
+        throw EngineError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08S01"));
+    }
+    try {
+        c.endTransaction(true);
+    } catch (const odbc::Error& e) {
+        RollbackTransaction(c);
+        throw toEngineError(e);
+    }
+    try {
+        c.setAutoCommit(true);
+    } catch (const odbc::Error&) {
+        c.markLost();  // a new connection has autocommit on
+    }
+}
+
+void RollbackTransaction(odbc::Connection& c)
+{
     try {
         c.endTransaction(false);
         c.setAutoCommit(true);
@@ -173,6 +275,8 @@ void Database::rollback()
         c.markLost();
     }
 }
+
+} // namespace detail
 
 QString Database::dbmsName()
 {
@@ -239,8 +343,8 @@ SqlReading Database::sessionReading()
 
 bool Database::linkLost() const
 {
-    // Asking the driver would race the thread that reads rows; what was found before stands.
-    if (lentReaders_ > 0)
+    // Asking the driver would race the thread the connection is lent to.
+    if (lease_)
         return false;
     return connection_ && connection_->dead();
 }
@@ -614,79 +718,50 @@ void DataSet::fetchRow()
     }
 }
 
-// ---- RowReaderLease --------------------------------------------------------------------------
-
-RowReaderLease::RowReaderLease(DataSet& set)
-{
-    // A table's rows would be started on the connection by the reader: start them here.
-    if (!set.deferredSql_.isEmpty())
-        set.startDeferredRows();
-    database_ = &set.database();
-    ++database_->lentReaders_;
-}
-
-RowReaderLease::~RowReaderLease()
-{
-    --database_->lentReaders_;
-}
-
 // ---- Query -----------------------------------------------------------------------------------
 
-QString Query::parseParameters(const QString& s, QStringList* markerNames)
+QString Query::parseParameters(const QString& s, const SqlReading& reading, QStringList* markerNames)
 {
     QString out;
     out.reserve(s.size());
-    const qsizetype n = s.size();
-    auto isNameStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
-    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = s[i];
-        qsizetype end = -1;  // end of a stretch copied unchanged
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        j += 2;  // a doubled quote stays inside the literal
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            end = std::min(j + 1, n);
-        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            const qsizetype nl = s.indexOf(QLatin1Char('\n'), i);
-            end = nl < 0 ? n : nl;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
-            end = close < 0 ? n : close + 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && s[i + 1] == QLatin1Char(':')) {
-            end = i + 2;  // a cast such as x::int
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(s[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(s[j]))
-                ++j;
-            if (markerNames)
-                markerNames->append(s.mid(i + 1, j - i - 1));
+    SqlLexer lexer(s, reading);
+    SqlToken token;
+    SqlToken previous;           // the token before this one, when it was a ":"
+    bool havePrevious = false;
+    bool castBefore = false;     // that ":" followed another (a cast such as x::int)
+    qsizetype copied = 0;
+    const auto isColon = [&](const SqlToken& t) { return t.kind == SqlToken::Symbol && s[t.begin] == u':'; };
+    while (lexer.next(token)) {
+        if (havePrevious && !castBefore && token.kind == SqlToken::Word && token.begin == previous.end
+            && (s[token.begin].isLetter() || s[token.begin] == u'_')) {
+            out += QStringView(s).sliced(copied, previous.begin - copied);
             out += QLatin1Char('?');
-            i = j;
+            if (markerNames)
+                markerNames->append(s.sliced(token.begin, token.end - token.begin));
+            copied = token.end;
+            havePrevious = false;
             continue;
         }
-        if (end < 0) {
-            // Up to the next character that may start a literal, a comment or a marker.
-            end = i + 1;
-            while (end < n) {
-                const char16_t d = s[end].unicode();
-                if (d == u'\'' || d == u'"' || d == u'-' || d == u'/' || d == u':')
-                    break;
-                ++end;
-            }
-        }
-        out += QStringView(s).mid(i, end - i);
-        i = end;
+        const bool colon = isColon(token);
+        castBefore = colon && havePrevious && previous.end == token.begin;
+        havePrevious = colon;
+        previous = token;
     }
+    out += QStringView(s).sliced(copied);
     return out;
+}
+
+SqlReading Query::markerReading(const QString& text)
+{
+    Database* db = Session::instance().findDatabase(databaseName_);
+    const SqlDialect dialect = db ? db->dialect() : CurrentSqlDialect();
+    const std::vector<SqlReading> readings = PossibleReadings(dialect);
+    const QString first = parseParameters(text, readings.front(), nullptr);
+    const bool agree = std::all_of(readings.begin() + 1, readings.end(),
+                                   [&](const SqlReading& r) { return parseParameters(text, r, nullptr) == first; });
+    if (agree || !db || !ServerSettlesReading(dialect))
+        return readings.front();
+    return db->sessionReading();
 }
 
 void Query::prepareParams()
@@ -695,7 +770,7 @@ void Query::prepareParams()
     if (parsed_ && text == parsedFor_)
         return;
     markerNames_.clear();
-    statementText_ = parseParameters(text, &markerNames_);
+    statementText_ = parseParameters(text, markerReading(text), &markerNames_);
     // A parameter that is still named keeps its value.
     std::vector<Param> fresh;
     for (const QString& name : markerNames_) {
@@ -710,6 +785,17 @@ void Query::prepareParams()
     params_ = std::move(fresh);
     parsedFor_ = text;
     parsed_ = true;
+}
+
+QString Query::sentText(std::vector<Param*>& markers)
+{
+    const QString text = sql_.join(QLatin1Char('\n'));
+    if (!parsed_ || text != parsedFor_) {
+        markers.clear();
+        return text;
+    }
+    markers = markerParams();
+    return statementText_;
 }
 
 std::vector<Param*> Query::markerParams()
@@ -743,10 +829,11 @@ Param& Query::paramByName(const QString& name)
 
 void Query::open()
 {
-    prepareParams();
+    std::vector<Param*> markers;
+    const QString text = sentText(markers);
     rowsAffected_ = -1;
     if (!keepStatement_) {
-        openStatement(statementText_, markerParams());
+        openStatement(text, markers);
         return;
     }
     close();
@@ -754,17 +841,17 @@ void Query::open()
     std::vector<Field> described = std::move(keptFields_);
     odbc::Connection& c = connection();
     try {
-        if (!statement || !statement->valid() || preparedOn_ != &c || preparedText_ != statementText_) {
+        if (!statement || !statement->valid() || preparedOn_ != &c || preparedText_ != text) {
             statement.reset();
             described.clear();
             preparedOn_ = nullptr;
             statement = std::make_unique<odbc::Statement>(c);
-            statement->prepare(wide(statementText_));
+            statement->prepare(wide(text));
             preparedOn_ = &c;
-            preparedText_ = statementText_;
+            preparedText_ = text;
         }
         stmt_ = std::move(statement);
-        bind(*stmt_, markerParams());
+        bind(*stmt_, markers);
         stmt_->execute();
         if (!described.empty() && stmt_->columnCount() == int(described.size())) {
             fields_ = std::move(described);
@@ -805,7 +892,8 @@ Query::~Query() = default;
 
 void Query::execSQL()
 {
-    prepareParams();
+    std::vector<Param*> params;
+    const QString text = sentText(params);
     close();
     rowsAffected_ = -1;
     odbc::Connection& c = connection();
@@ -814,12 +902,11 @@ void Query::execSQL()
         if (!execStatement_ || !execStatement_->isOn(c))
             execStatement_ = std::make_unique<odbc::Statement>(c);
         odbc::Statement& stmt = *execStatement_;
-        const std::vector<Param*> params = markerParams();
         bool rows;
         if (params.empty()) {
-            rows = stmt.execDirect(wide(statementText_));
+            rows = stmt.execDirect(wide(text));
         } else {
-            stmt.prepare(wide(statementText_));
+            stmt.prepare(wide(text));
             bind(stmt, params);
             rows = stmt.execute();
         }

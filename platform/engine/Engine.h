@@ -18,6 +18,8 @@ namespace platform::odbc { class Connection; class Statement; class Error; }
 
 namespace platform::engine {
 
+namespace detail { struct ConnectionLease; }
+
 class EngineError : public std::runtime_error {
 public:
     explicit EngineError(const QString& message, const QString& sqlState = {}, long nativeError = 0);
@@ -111,10 +113,28 @@ public:
 
     // Throws when not connected. When the server has dropped the link (an earlier call failed on
     // it), connects once more with the same data source and login first; a failure to do so
-    // throws the driver's text, and the next call tries again.
+    // throws the driver's text, and the next call tries again. While a StatementThread has the
+    // connection it throws "busy"; once the thread is gone it waits (bounded) for the connection
+    // to come back, and gives it up when it does not (see giveUpConnection).
     odbc::Connection& connection();
     // Called with the data source after such a new connection was made.
     void setReconnectHandler(std::function<void(const QString&)> handler) { onReconnect_ = std::move(handler); }
+
+    // Waits up to waitMs for a connection lent to a StatementThread that has ended to come back
+    // from its thread. True when the connection is the database's own again: it came back, or it
+    // came back unusable (the driver still held it for the thread) and was given up.
+    bool reclaimConnection(int waitMs);
+    // Gives the connection up without waiting for a thread that may still be inside the driver on
+    // it: its statements are let go of unfreed, and that thread, should its call ever return,
+    // closes the connection itself. With reconnect, connects anew with the same data source
+    // and login (a failure leaves the next use to try again) and tells the give-up handler.
+    void giveUpConnection(bool reconnect);
+    // Called after giveUpConnection(true) with the data source and, when the new connection could
+    // not be made, the driver's text.
+    void setGiveUpHandler(std::function<void(const QString& dsn, const QString& failure)> handler)
+    {
+        onGiveUp_ = std::move(handler);
+    }
 
     // The statements run on the connection between startTransaction and commit take effect
     // together or not at all. While a transaction is open a broken link is not mended by a new
@@ -139,9 +159,13 @@ public:
     bool linkLost() const;
 
 private:
-    friend class RowReaderLease;
+    friend class StatementThread;
+    // The connection for a StatementThread: every other use of it waits until the lease ends.
+    std::shared_ptr<detail::ConnectionLease> lend();
+    bool lent() const;
     [[noreturn]] void refuseWhileLent() const;
-    int lentReaders_ = 0;  // RowReaderLeases running on the connection
+    void connectAgain();
+    std::shared_ptr<detail::ConnectionLease> lease_;  // the last lent out, until it comes back
     QString databaseName_, aliasName_;
     QStringList params_;
     bool keepConnection_ = false;
@@ -149,9 +173,12 @@ private:
     void detectDialect();
     QString dbmsName_;  // of the connection made
     SqlDialect dialect_;
-    std::unique_ptr<odbc::Connection> connection_;
+    // Shared with the threads it is lent to, which may be the last to let go of it.
+    std::shared_ptr<odbc::Connection> connection_;
+    bool relink_ = false;  // the connection was given up: the next use connects again
     QString dsn_, user_, password_;  // of the connection made
     std::function<void(const QString&)> onReconnect_;
+    std::function<void(const QString&, const QString&)> onGiveUp_;
 };
 
 // Clock values come without a time zone; asDateTime() gives them as UTC so that no daylight-saving
@@ -258,7 +285,6 @@ public:
     Field* findField(const QString& name);
 
 protected:
-    friend class RowReaderLease;
     Database& database() const;  // the connected Database of databaseName(); throws if none
     // The connection statements run on: the Database's; ADO brings its own.
     virtual odbc::Connection& connection();
@@ -288,28 +314,13 @@ protected:
     std::vector<Field> keptFields_;
 };
 
-// Lends an open dataset to another thread that reads its remaining rows (eof(), next() and its
-// fields, nothing else) while the owning thread goes on. An ODBC connection takes one thread at a
-// time: until the lease ends, every other use of the dataset's database component throws instead
-// of racing the reader. Made and ended on the thread that owns the component, and ended only once
-// the reader has stopped.
-class RowReaderLease {
-public:
-    explicit RowReaderLease(DataSet& set);
-    ~RowReaderLease();
-    RowReaderLease(const RowReaderLease&) = delete;
-    RowReaderLease& operator=(const RowReaderLease&) = delete;
-
-private:
-    Database* database_ = nullptr;
-};
-
 class Query : public DataSet {
 public:
     Query();
     ~Query() override;
-    // The SQL lines; sent joined by line breaks, unchanged but for ":name" parameters outside
-    // quoted text and comments, which become "?" markers bound from params().
+    // The SQL lines, sent joined by line breaks exactly as they are. Only a text whose parameters
+    // were asked for (paramByName, params()) is read for them: its ":name" outside quoted text and
+    // comments, as the connection reads quotes, become "?" markers bound from params().
     QStringList& sql() { return sql_; }
     void open();
     void execSQL();
@@ -324,12 +335,17 @@ public:
     Param& paramByName(const QString& name);  // parameters are parsed from the SQL text
     std::vector<Param>& params();
 
-    // The text sent for sqlText, with parameter markers replaced; markerNames gets the name of
-    // each marker in order.
-    static QString parseParameters(const QString& sqlText, QStringList* markerNames);
+    // The text sent for sqlText read by that reading, with parameter markers replaced;
+    // markerNames gets the name of each marker in order.
+    static QString parseParameters(const QString& sqlText, const SqlReading& reading, QStringList* markerNames);
 
 private:
     void prepareParams();
+    // The reading of quotes the markers are looked for by: the connection's; for PostgreSQL,
+    // whose readings may place them differently, the session's when they do.
+    SqlReading markerReading(const QString& text);
+    // The text to send and the parameters bound to its markers (none unless asked for).
+    QString sentText(std::vector<Param*>& markers);
     std::vector<Param*> markerParams();
     QStringList sql_;
     bool parsed_ = false;

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -45,5 +48,25 @@ inline QString lineValue(const QStringList& lines, const QString& name, bool* fo
         *found = false;
     return {};
 }
+
+// A database's connection lent to a StatementThread; shared by the database, the thread and the
+// threads it starts, whichever lets go of it last.
+struct ConnectionLease {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<odbc::Connection> connection;
+    bool lent = true;        // the StatementThread stands: the connection is its thread's
+    bool finished = false;   // the thread has let go of the connection
+    bool wedged = false;     // then a call on it from another thread did not come back
+    bool abandoned = false;  // the database gave the connection up: the thread closes it itself
+};
+
+// The transaction of a connection, for the database component and a StatementThread alike.
+// Throws EngineError with the driver's text.
+void BeginTransaction(odbc::Connection& c);
+// A commit that fails, or a link found lost, rolls back and throws.
+void CommitTransaction(odbc::Connection& c);
+// Never throws: a rollback the driver refuses leaves the link to be made afresh.
+void RollbackTransaction(odbc::Connection& c);
 
 } // namespace platform::engine::detail

@@ -140,8 +140,9 @@ qsizetype SqlLexer::lineEnd(qsizetype at) const
     return at;
 }
 
-qsizetype SqlLexer::blockCommentEnd(qsizetype at) const
+qsizetype SqlLexer::blockCommentEnd(qsizetype at, bool& closed) const
 {
+    closed = false;
     int depth = 0;
     while (at < s_.size()) {
         if (startsWith(at, u"/*") && (depth == 0 || r_.nestedComments)) {
@@ -149,8 +150,10 @@ qsizetype SqlLexer::blockCommentEnd(qsizetype at) const
             at += 2;
         } else if (startsWith(at, u"*/")) {
             at += 2;
-            if (--depth == 0)
+            if (--depth == 0) {
+                closed = true;
                 return at;
+            }
         } else {
             ++at;
         }
@@ -158,8 +161,9 @@ qsizetype SqlLexer::blockCommentEnd(qsizetype at) const
     return s_.size();
 }
 
-qsizetype SqlLexer::quotedEnd(qsizetype at, QChar close, bool backslash, bool doubled) const
+qsizetype SqlLexer::quotedEnd(qsizetype at, QChar close, bool backslash, bool doubled, bool& closed) const
 {
+    closed = false;
     qsizetype j = at + 1;
     while (j < s_.size()) {
         const QChar c = s_[j];
@@ -169,6 +173,7 @@ qsizetype SqlLexer::quotedEnd(qsizetype at, QChar close, bool backslash, bool do
             if (doubled && j + 1 < s_.size() && s_[j + 1] == close) {
                 j += 2;
             } else {
+                closed = true;
                 return j + 1;
             }
         } else {
@@ -237,19 +242,23 @@ bool SqlLexer::next(SqlToken& token)
     // A string from its opening quote at `quote`, with each part it is continued with.
     auto literal = [&](qsizetype quote, QChar close, bool backslash) {
         // A string the text ends inside has no continuation: there is nothing after it.
-        qsizetype end = quotedEnd(quote, close, backslash, true);
-        while (r_.continuedStrings && close == u'\'') {
+        bool closed = false;
+        qsizetype end = quotedEnd(quote, close, backslash, true, closed);
+        while (closed && r_.continuedStrings && close == u'\'') {
             const qsizetype next = continuation(end);
             if (next < 0)
                 break;
-            end = quotedEnd(next, close, backslash, true);
+            end = quotedEnd(next, close, backslash, true, closed);
         }
         token.kind = SqlToken::Literal;
+        token.unclosed = !closed;
         i_ = end;
     };
     auto name = [&](QChar close, bool doubled) {
+        bool closed = false;
         token.kind = SqlToken::Name;
-        i_ = quotedEnd(i_, close, false, doubled);
+        i_ = quotedEnd(i_, close, false, doubled, closed);
+        token.unclosed = !closed;
     };
 
     if (isBlank(c)) {
@@ -271,8 +280,10 @@ bool SqlLexer::next(SqlToken& token)
         inExecutableComment_ = true;
         token.kind = SqlToken::Symbol;
     } else if (startsWith(i_, u"/*")) {
-        i_ = blockCommentEnd(i_);
+        bool closed = false;
+        i_ = blockCommentEnd(i_, closed);
         token.kind = SqlToken::Comment;
+        token.unclosed = !closed;
     } else if (c == u'\'') {
         literal(i_, u'\'', r_.backslashInStrings);
     } else if (c == u'"') {
@@ -289,6 +300,7 @@ bool SqlLexer::next(SqlToken& token)
         const QStringView delimiter = s_.sliced(i_, open - i_);
         const qsizetype close = s_.indexOf(delimiter, open);
         token.kind = SqlToken::Literal;
+        token.unclosed = close < 0;
         i_ = close < 0 ? n : close + delimiter.size();
     } else if (isWordChar(c)) {
         // A "$" continues a name (a$b), not a number (1$$x$$ is 1 and a dollar-quoted string).
@@ -335,6 +347,22 @@ bool HoldsOneStatement(QStringView text, const SqlReading& reading)
         content = true;
     }
     return true;
+}
+
+UnclosedPart FirstUnclosedPart(QStringView text, const SqlReading& reading)
+{
+    SqlLexer lexer(text, reading);
+    SqlToken token;
+    while (lexer.next(token)) {
+        if (!token.unclosed)
+            continue;
+        switch (token.kind) {
+        case SqlToken::Literal: return UnclosedPart::Literal;
+        case SqlToken::Name: return UnclosedPart::Name;
+        default: return UnclosedPart::Comment;
+        }
+    }
+    return lexer.insideExecutableComment() ? UnclosedPart::Comment : UnclosedPart::None;
 }
 
 // ---- Literals --------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ struct SqlToken {
     Kind kind = Blank;
     qsizetype begin = 0;
     qsizetype end = 0;
+    // A literal, quoted name or block comment that the text ends inside: its closing is missing.
+    bool unclosed = false;
 };
 
 // Cuts a text into tokens by one reading. A literal includes its prefix (E, N, B, X, U&) and, with
@@ -69,13 +71,16 @@ public:
     SqlLexer(QStringView text, const SqlReading& reading) : s_(text), r_(reading) {}
     // False at the end of the text.
     bool next(SqlToken& token);
+    // True once the text has ended inside a MySQL /*! ... */ comment, whose text is read as
+    // statement text but whose "*/" is still missing.
+    bool insideExecutableComment() const { return inExecutableComment_; }
 
 private:
     bool startsWith(qsizetype at, QStringView what) const;
     bool dashComment(qsizetype at) const;
     qsizetype lineEnd(qsizetype at) const;
-    qsizetype blockCommentEnd(qsizetype at) const;
-    qsizetype quotedEnd(qsizetype at, QChar close, bool backslash, bool doubled) const;
+    qsizetype blockCommentEnd(qsizetype at, bool& closed) const;
+    qsizetype quotedEnd(qsizetype at, QChar close, bool backslash, bool doubled, bool& closed) const;
     qsizetype continuation(qsizetype after) const;
     qsizetype dollarDelimiterEnd(qsizetype at) const;
 
@@ -88,6 +93,11 @@ private:
 // True when no ";" that ends a statement with content is followed by more content (blanks and
 // comments are none), read by that reading.
 bool HoldsOneStatement(QStringView text, const SqlReading& reading);
+
+// What the text ends inside, read by that reading: a string, a quoted name or a block comment
+// whose closing is missing (a line comment ends with the text). None when everything is closed.
+enum class UnclosedPart { None, Literal, Name, Comment };
+UnclosedPart FirstUnclosedPart(QStringView text, const SqlReading& reading);
 
 // Value written as a string literal of the dialect: between single quotes with each quote
 // doubled; on PostgreSQL a value holding a backslash as E'...' with the backslash doubled, which

@@ -453,9 +453,17 @@ void Connection::driverConnect(std::u16string_view connectionString)
 void Connection::disconnect()
 {
     // Statements go first: their handles die with the connection.
-    for (Statement* s : std::vector<Statement*>(statements_))
+    std::vector<Statement*> open;
+    {
+        std::lock_guard lock(statementsMutex_);
+        open = statements_;
+    }
+    for (Statement* s : open)
         s->release();
-    statements_.clear();
+    {
+        std::lock_guard lock(statementsMutex_);
+        statements_.clear();
+    }
     if (!connected_)
         return;
     connected_ = false;
@@ -525,6 +533,74 @@ std::u16string Connection::infoText(SQLUSMALLINT infoType)
     return text;
 }
 
+std::vector<std::shared_ptr<CancelPoint>> Connection::cancelPoints(std::thread::id owner)
+{
+    std::lock_guard lock(statementsMutex_);
+    std::vector<std::shared_ptr<CancelPoint>> points;
+    for (Statement* s : statements_)
+        if (s->owner_ == owner)
+            points.push_back(s->cancel_);
+    return points;
+}
+
+void Connection::detachStatements(std::thread::id owner)
+{
+    std::lock_guard lock(statementsMutex_);
+    const auto mine = std::stable_partition(statements_.begin(), statements_.end(),
+                                            [&](const Statement* s) { return s->owner_ != owner; });
+    for (auto it = mine; it != statements_.end(); ++it) {
+        Statement* s = *it;
+        {
+            std::lock_guard handleLock(s->cancel_->mutex_);
+            s->cancel_->handle_ = SQL_NULL_HSTMT;
+        }
+        s->stmt_ = SQL_NULL_HSTMT;
+        s->connection_ = nullptr;
+        s->params_.clear();
+    }
+    statements_.erase(mine, statements_.end());
+}
+
+bool Connection::touch()
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt)))
+        return false;
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return true;
+}
+
+// ---- cancel ----------------------------------------------------------------------------------
+
+void CancelPoint::cancel()
+{
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (handle_ != SQL_NULL_HSTMT && calls_ > 0)
+        SQLCancel(handle_);
+}
+
+class Statement::WaitingCall {
+public:
+    explicit WaitingCall(const Statement& statement) : point_(*statement.cancel_)
+    {
+        std::lock_guard lock(point_.mutex_);
+        if (point_.cancelled_)
+            throw Error("HY008", "Operation canceled");
+        ++point_.calls_;
+    }
+    ~WaitingCall()
+    {
+        std::lock_guard lock(point_.mutex_);
+        --point_.calls_;
+    }
+    WaitingCall(const WaitingCall&) = delete;
+    WaitingCall& operator=(const WaitingCall&) = delete;
+
+private:
+    CancelPoint& point_;
+};
+
 // ---- statement -------------------------------------------------------------------------------
 
 struct Statement::Param {
@@ -536,14 +612,18 @@ struct Statement::Param {
     SQLLEN indicator = 0;
 };
 
-Statement::Statement(Connection& connection) : connection_(&connection)
+Statement::Statement(Connection& connection) : connection_(&connection), owner_(std::this_thread::get_id())
 {
     if (!connection.connected())
         throw Error("08003", "Connection not open");
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_);
     if (!SQL_SUCCEEDED(rc))
         raise(SQL_HANDLE_DBC, connection.handle(), rc);
-    connection.statements_.push_back(this);
+    cancel_->handle_ = stmt_;
+    {
+        std::lock_guard lock(connection.statementsMutex_);
+        connection.statements_.push_back(this);
+    }
     if (connection.timeout_ > 0)
         SQLSetStmtAttrW(stmt_, SQL_ATTR_QUERY_TIMEOUT,
                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connection.timeout_)), 0);
@@ -557,10 +637,15 @@ Statement::~Statement()
 void Statement::release()
 {
     if (stmt_ != SQL_NULL_HSTMT) {
+        {
+            std::lock_guard lock(cancel_->mutex_);
+            cancel_->handle_ = SQL_NULL_HSTMT;
+        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
         stmt_ = SQL_NULL_HSTMT;
     }
     if (connection_) {
+        std::lock_guard lock(connection_->statementsMutex_);
         auto& list = connection_->statements_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         connection_ = nullptr;
@@ -605,28 +690,37 @@ void Statement::prepare(std::u16string_view sql)
 {
     if (!valid())
         fail(SQL_ERROR);
-    if (narrow()) {
-        std::string text = toUtf8(sql);
-        check(SQLPrepare(stmt_, nm(text), SQLINTEGER(text.size())));
-        return;
+    SQLRETURN rc;
+    {
+        const WaitingCall waiting(*this);
+        if (narrow()) {
+            std::string text = toUtf8(sql);
+            rc = SQLPrepare(stmt_, nm(text), SQLINTEGER(text.size()));
+        } else {
+            rc = SQLPrepareW(stmt_, wm(sql), SQLINTEGER(sql.size()));
+        }
     }
-    check(SQLPrepareW(stmt_, wm(sql), SQLINTEGER(sql.size())));
+    check(rc);
 }
 
 bool Statement::execute()
 {
     if (!valid())
         fail(SQL_ERROR);
-    SQLRETURN rc = SQLExecute(stmt_);
-    while (rc == SQL_NEED_DATA) {
-        SQLPOINTER token = nullptr;
-        rc = SQLParamData(stmt_, &token);
-        if (rc != SQL_NEED_DATA)
-            break;
-        const auto index = reinterpret_cast<std::intptr_t>(token);
-        if (index < 1 || std::size_t(index) > params_.size() || !params_[std::size_t(index - 1)])
-            throw Error("HY000", "The driver asked for an unknown parameter.");
-        putLongData(*params_[std::size_t(index - 1)]);
+    SQLRETURN rc;
+    {
+        const WaitingCall waiting(*this);
+        rc = SQLExecute(stmt_);
+        while (rc == SQL_NEED_DATA) {
+            SQLPOINTER token = nullptr;
+            rc = SQLParamData(stmt_, &token);
+            if (rc != SQL_NEED_DATA)
+                break;
+            const auto index = reinterpret_cast<std::intptr_t>(token);
+            if (index < 1 || std::size_t(index) > params_.size() || !params_[std::size_t(index - 1)])
+                throw Error("HY000", "The driver asked for an unknown parameter.");
+            putLongData(*params_[std::size_t(index - 1)]);
+        }
     }
     if (rc == SQL_NO_DATA)
         return false;
@@ -668,11 +762,14 @@ bool Statement::execDirect(std::u16string_view sql)
     if (!valid())
         fail(SQL_ERROR);
     SQLRETURN rc;
-    if (narrow()) {
-        std::string text = toUtf8(sql);
-        rc = SQLExecDirect(stmt_, nm(text), SQLINTEGER(text.size()));
-    } else {
-        rc = SQLExecDirectW(stmt_, wm(sql), SQLINTEGER(sql.size()));
+    {
+        const WaitingCall waiting(*this);
+        if (narrow()) {
+            std::string text = toUtf8(sql);
+            rc = SQLExecDirect(stmt_, nm(text), SQLINTEGER(text.size()));
+        } else {
+            rc = SQLExecDirectW(stmt_, wm(sql), SQLINTEGER(sql.size()));
+        }
     }
     if (rc == SQL_NO_DATA)
         return false;

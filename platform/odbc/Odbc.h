@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform::odbc {
@@ -83,6 +85,25 @@ private:
 
 class Statement;
 
+// Lets another thread stop the call a statement is in (SQLCancel) without racing the statement's
+// own thread: a cancel never reaches a handle being freed, nor one between calls (some drivers
+// close the cursor then, under the feet of the next fetch). Once cancelled, the statement refuses
+// to start another such call. Shared by the statement and whoever may cancel it.
+class CancelPoint {
+public:
+    // SQLCancel when a call that may wait on the server (prepare, execute) is running on the
+    // statement. Blocks as long as the driver's cancel does: call it on a thread that may wait.
+    void cancel();
+
+private:
+    friend class Statement;
+    friend class Connection;
+    std::mutex mutex_;
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+    int calls_ = 0;
+    bool cancelled_ = false;
+};
+
 class Connection {
 public:
     Connection();
@@ -114,6 +135,17 @@ public:
     // Has the next use of the connection treat the link as broken (a rollback that failed).
     void markLost() { lost_ = true; }
 
+    // For a connection used by more than one thread, one at a time, and given up while another
+    // thread may still be inside a call on it:
+    // the cancel points of the statements made on thread `owner`;
+    std::vector<std::shared_ptr<CancelPoint>> cancelPoints(std::thread::id owner);
+    // lets go of the statements made on thread `owner` without freeing their handles (a call on a
+    // connection some driver still holds for another thread would block); they become invalid;
+    void detachStatements(std::thread::id owner);
+    // allocates a statement handle and frees it again: false when the driver refuses. Blocks for
+    // as long as the driver keeps the connection for another thread.
+    bool touch();
+
     // True when statement text and column names go as UTF-8 through the narrow calls: for a
     // driver that has no wide calls (the driver manager would convert them through UCS-2, which
     // loses every character outside the BMP) and for the SQLite driver, whatever its build.
@@ -132,6 +164,7 @@ private:
     std::u16string dbmsName_;
     bool lost_ = false;  // a statement failed because the link is gone
     int timeout_ = kDefaultTimeout;
+    std::mutex statementsMutex_;  // statements may be made and freed on more than one thread
     std::vector<Statement*> statements_;
 };
 
@@ -213,6 +246,8 @@ public:
 private:
     friend class Connection;
     struct Param;
+    // Marks a call that may wait on the server as running, for CancelPoint.
+    class WaitingCall;
     void check(SQLRETURN rc) const;
     bool narrow() const { return connection_ && connection_->narrowText_; }
     void release();
@@ -228,6 +263,8 @@ private:
 
     Connection* connection_ = nullptr;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    std::thread::id owner_;  // the thread that made it
+    std::shared_ptr<CancelPoint> cancel_ = std::make_shared<CancelPoint>();
     std::vector<std::unique_ptr<Param>> params_;
 };
 

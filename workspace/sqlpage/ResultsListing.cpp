@@ -61,38 +61,31 @@ void AppendListingRow(QString& out, platform::engine::Query& q, const QStringLis
     out += QLatin1String("\n\n");
 }
 
-ListingReader::ListingReader(platform::engine::Query& query, const QStringList& names, bool showFieldNames,
-                             int rowsPerGroup)
-    : query_(query), names_(PaddedFieldNames(names)), showFieldNames_(showFieldNames),
-      rowsPerGroup_(rowsPerGroup > 0 ? rowsPerGroup : 1)
+ListingReader::ListingReader(const QStringList& names, bool showFieldNames, int rowsPerGroup)
+    : names_(PaddedFieldNames(names)), showFieldNames_(showFieldNames), rowsPerGroup_(rowsPerGroup > 0 ? rowsPerGroup : 1)
 {
-    thread_ = std::thread([this] { run(); });
 }
 
-ListingReader::~ListingReader()
-{
-    stop();
-}
-
-void ListingReader::run()
+void ListingReader::read(platform::engine::Query& query, const std::function<bool()>& stopRequested)
 {
     ListingGroup group;
     qsizetype rows = 0;
     qsizetype groupSize = 0;  // the last group's length, to size the next one
+    const auto stopped = [&] { return stop_.load(std::memory_order_relaxed); };
     try {
-        while (!stop_.load(std::memory_order_relaxed) && !query_.eof()) {
+        while (!stopped() && !stopRequested() && !query.eof()) {
             group = ListingGroup();
             group.text.reserve(groupSize + groupSize / 8 + 64);
-            while (group.rows < rowsPerGroup_ && !query_.eof()) {
+            while (group.rows < rowsPerGroup_ && !query.eof()) {
                 if (group.rows > 0)
                     group.text += QLatin1Char('\n');
-                AppendListingRow(group.text, query_, names_, showFieldNames_);
+                AppendListingRow(group.text, query, names_, showFieldNames_);
                 if (group.rows == 0)
                     group.firstRowEnd = group.text.size();
                 ++group.rows;
                 ++rows;
-                query_.next();
-                if (stop_.load(std::memory_order_relaxed))
+                query.next();
+                if (stopped())
                     break;
             }
             groupSize = group.text.size();
@@ -102,8 +95,8 @@ void ListingReader::run()
         }
         // Done with the rows: the statement and what the driver holds of them are let go here,
         // while the box still takes the last lines.
-        if (!stop_.load() && query_.eof())
-            query_.close();
+        if (!stopped() && query.eof())
+            query.close();
     } catch (...) {
         // The rows read before the failure are listed; then the failure is reported.
         const std::exception_ptr failure = std::current_exception();
@@ -116,6 +109,18 @@ void ListingReader::run()
     std::lock_guard lock(mutex_);
     finished_ = true;
     changed_.notify_all();
+}
+
+std::exception_ptr ListingReader::error() const
+{
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+qsizetype ListingReader::rowsBeforeError() const
+{
+    std::lock_guard lock(mutex_);
+    return rowsBeforeError_;
 }
 
 bool ListingReader::put(ListingGroup&& group)
@@ -144,11 +149,7 @@ ListingReader::Taken ListingReader::take(ListingGroup& group, int waitMs)
 
 void ListingReader::stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stop_.store(true);
-        changed_.notify_all();
-    }
-    if (thread_.joinable())
-        thread_.join();
+    std::lock_guard lock(mutex_);
+    stop_.store(true);
+    changed_.notify_all();
 }

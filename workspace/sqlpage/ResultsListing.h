@@ -1,5 +1,5 @@
 #pragma once
-// The rows of a SELECT as the SQL page lists them, read on a thread of their own: the reader
+// The rows of a SELECT as the SQL page lists them, read on the statement's own thread: the reader
 // fetches the rows and writes their lines while the GUI thread puts the lines already written into
 // the results box, so that fetching and showing overlap.
 #include <QString>
@@ -11,8 +11,8 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <thread>
 
 namespace platform::engine { class Query; }
 
@@ -31,42 +31,41 @@ struct ListingGroup {
     int rows = 0;
 };
 
-// Reads the rest of an open query on its own thread, in groups of rowsPerGroup rows, and closes
-// it after the last row. The query belongs to the reader until stop() has returned: the caller
-// must not touch it, nor its connection (platform::engine::RowReaderLease sees to the latter).
+// Reads the rest of an open query, in groups of rowsPerGroup rows, on the thread its statement
+// lives on, and closes it after the last row; the GUI thread takes the groups.
 class ListingReader {
 public:
-    ListingReader(platform::engine::Query& query, const QStringList& names, bool showFieldNames, int rowsPerGroup);
-    ~ListingReader();
+    ListingReader(const QStringList& names, bool showFieldNames, int rowsPerGroup);
     ListingReader(const ListingReader&) = delete;
     ListingReader& operator=(const ListingReader&) = delete;
+
+    // On the statement's thread: reads until the rows end, stop() is called or stopRequested()
+    // says so. A failure ends the rows; it is kept for error().
+    void read(platform::engine::Query& query, const std::function<bool()>& stopRequested);
 
     enum class Taken { Group, NotYet, Ended };
     // Waits up to waitMs for the next group: Ended once the rows have ended (or an error ended
     // them), NotYet when none came in that time.
     Taken take(ListingGroup& group, int waitMs);
-    // Ends the reading at the next row and waits for the thread.
+    // Ends the reading at the next row; returns at once.
     void stop();
-    // After stop(): what ended the rows early (null when they all came), and how many rows were
-    // read before it.
-    std::exception_ptr error() const { return error_; }
-    qsizetype rowsBeforeError() const { return rowsBeforeError_; }
+    // Once read() has returned: what ended the rows early (null when they all came), and how
+    // many rows were read before it.
+    std::exception_ptr error() const;
+    qsizetype rowsBeforeError() const;
 
 private:
-    void run();
     bool put(ListingGroup&& group);
 
-    platform::engine::Query& query_;
     const QStringList names_;
     const bool showFieldNames_;
     const int rowsPerGroup_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<ListingGroup> groups_;
     bool finished_ = false;
     std::atomic<bool> stop_{false};
     std::exception_ptr error_;
     qsizetype rowsBeforeError_ = 0;
-    std::thread thread_;
 };

@@ -4,10 +4,12 @@
 #include "app/StartUp.h"
 #include "components/Utils.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/StatementThread.h"
 #include "platform/modal/Modal.h"
 #include "workspace/MainWindow.h"
 #include "workspace/ResultsBox.h"
 #include "workspace/sqlpage/ResultsListing.h"
+#include "workspace/sqlpage/RunningStatement.h"
 #include "workspace/sqlpage/StatementCheck.h"
 #include "workspace/sqlpage/TextEditor.h"
 
@@ -27,7 +29,8 @@
 #include <QTextDocument>
 
 #include <exception>
-#include <optional>
+#include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,7 @@ namespace {
 
 using platform::engine::EngineError;
 using platform::engine::Query;
+using platform::engine::StatementThread;
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kRowsPerYield = 100;
@@ -53,11 +57,10 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// While a listing yields to the message loop, nothing else may use the query: Execute, the
-// templates, the page tabs and the main menu are disabled until it ends. Closing the window ends
-// the listing at its next check, and so does Esc: in the window through its key preview, and
-// here in the program's other windows (the Find dialog, a popup menu), which the key preview
-// does not see.
+// While a statement runs and the window goes on, nothing else may use the query: Execute, the
+// templates, the page tabs and the main menu are disabled until it ends. Closing the window stops
+// the statement, and so does Esc: in the window through its key preview, and here in the
+// program's other windows (the Find dialog, a popup menu), which the key preview does not see.
 class ListingGuard : public QObject {
 public:
     explicit ListingGuard(SqlPageEnv& env) : env_(env)
@@ -76,6 +79,9 @@ public:
         qApp->installEventFilter(this);
     }
 
+    // The window was closed while the statement ran.
+    bool closing() const { return closing_; }
+
     ~ListingGuard() override
     {
         qApp->removeEventFilter(this);
@@ -86,13 +92,18 @@ public:
             if (a)
                 a->setEnabled(enabled);
         env_.ui.BitBtn_Execute2->setProperty(kListingProperty, false);
+        // Said while it ran, it would be wrong now.
+        if (env_.ui.StatusBar->currentMessage() == kListingRunning)
+            env_.ui.StatusBar->clearMessage();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && env_.window && watched == env_.window)
+        if (event->type() == QEvent::Close && env_.window && watched == env_.window) {
             env_.state.AbortListing = true;
+            closing_ = true;
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
             && watched->isWidgetType() && env_.window) {
             const QWidget* window = static_cast<QWidget*>(watched)->window();
@@ -112,6 +123,7 @@ private:
     }
 
     SqlPageEnv& env_;
+    bool closing_ = false;
     std::vector<std::pair<QPointer<QWidget>, bool>> widgets_;
     std::vector<std::pair<QPointer<QAction>, bool>> actions_;
 };
@@ -146,9 +158,21 @@ QString queryText(Query& query)
     return StatementText(query.sql());
 }
 
-void reportDatabaseError(SqlPageEnv& env, const EngineError& error)
+// What a run has to say at its end, once the window is usable again.
+struct Report {
+    QString text;
+    quint8 type = mtError;
+    void show() const
+    {
+        if (!text.isNull())
+            AppMessageDlg(text, type, mbOK);
+    }
+};
+
+// A database error as the page reports it: the database's message and the statement.
+Report databaseError(SqlPageEnv& env, const QString& message)
 {
-    AppMessageDlg(error.message() + kCrLf + kCrLf + queryText(env.query), mtError, mbOK);
+    return {message + kCrLf + kCrLf + queryText(env.query), mtError};
 }
 
 // The results box shows its beginning with the caret at the start of line 1.
@@ -165,141 +189,183 @@ void showResultsTop(SqlPageEnv& env)
     ShowCaretPosition(env);
 }
 
-bool executeStatement(SqlPageEnv& env, const QString& text)
+// A failure of the statement's thread as the page reports it.
+QString failureText(const std::exception_ptr& failure)
 {
-    setQueryText(env.query, text);
     try {
-        env.query.execSQL();
+        std::rethrow_exception(failure);
     } catch (const EngineError& error) {
-        reportDatabaseError(env, error);
-        return false;
+        return error.message();
     }
-    return true;
 }
 
-// Returns false when a database error ended the listing. The rows are read on a thread of their
-// own while this one puts their lines into the box and yields every 100 rows, as a listing on this
-// thread alone would: the lines of the row being listed at the yield that sees Esc are the last.
-// While the reader is slower than the box, the window's messages are let through as it waits, so
-// Esc is seen at once also then.
-bool listRows(SqlPageEnv& env, const QString& text, bool showFieldNames)
+// Said when Esc stopped a statement that changes data.
+Report stoppedChange(SqlPageEnv& env, const QString& kind)
 {
-    Query& query = env.query;
-    setQueryText(query, text);
-    std::optional<results_box::Appender> writer;
-    try {
+    return {QStringLiteral("The ") + kind.toLower() + QStringLiteral(" was stopped before it ended, and nothing was changed.")
+                + kCrLf + kCrLf + queryText(env.query),
+            mtInformation};
+}
+
+// The functions below run one kind of statement and return whether it ended as it should; what
+// they have to say goes into report (nothing when the window was closed meanwhile).
+bool executeStatement(SqlPageEnv& env, RunningStatement& run, const QString& text, const ListingGuard& guard,
+                      Report& report)
+{
+    setQueryText(env.query, text);
+    const QStringList lines = env.query.sql();
+    const RunningStatement::Outcome outcome = run.run([lines](StatementThread::Work& work) {
+        Query& query = work.query();
+        query.sql() = lines;
+        query.execSQL();
+    });
+    if (outcome == RunningStatement::Outcome::Failed && !guard.closing())
+        report = run.stopped() ? stoppedChange(env, QStringLiteral("INSERT")) : databaseError(env, failureText(run.failure()));
+    return outcome == RunningStatement::Outcome::Done;
+}
+
+// Returns false when a database error ended the listing. The statement runs on a thread of its
+// own, which then reads the rows while this one puts their lines into the box and yields every
+// 100 rows, as a listing on this thread alone would: the lines of the row being listed at the
+// yield that sees Esc are the last. While the statement runs, or the reader is slower than the
+// box, the window's messages are let through as it waits, so Esc is seen at once also then, and
+// stops the statement inside the driver.
+bool listRows(SqlPageEnv& env, RunningStatement& run, const QString& text, bool showFieldNames,
+              const ListingGuard& guard, Report& report)
+{
+    setQueryText(env.query, text);
+    const QStringList lines = env.query.sql();
+    auto names = std::make_shared<QStringList>();
+    RunningStatement::Outcome outcome = run.run([lines, names](StatementThread::Work& work) {
+        Query& query = work.query();
+        query.sql() = lines;
         query.open();
-        QPlainTextEdit* box = env.ui.Memo_Results;
-        results_box::Clear(*box);
-        writer.emplace(*box);
-        // The listing is not an edit to undo; keeping its steps would cost more than the listing.
-        QTextDocument* doc = box->document();
-        doc->setUndoRedoEnabled(false);
-        struct UndoBack {
-            QTextDocument* doc;
-            ~UndoBack() { doc->setUndoRedoEnabled(true); }
-        } undoBack{doc};
-        QStringList names;
         for (int i = 0; i < query.fieldCount(); ++i)
-            names << query.fields(i).fieldName();
-        const int linesPerRow = showFieldNames ? int(names.size()) + 3 : 1;
-        const auto processMessages = [&env] {
-            if (env.processMessages)
-                env.processMessages();
-        };
-        std::exception_ptr failure;
-        bool aborted = false;
-        {
-            ListingGuard guard(env);
-            platform::engine::RowReaderLease lease(query);
-            ListingReader reader(query, names, showFieldNames, kRowsPerYield);
-            ListingGroup group;
-            qsizetype listed = 0;
-            for (;;) {
-                const ListingReader::Taken taken = reader.take(group, kWaitForRows);
-                if (taken == ListingReader::Taken::Ended)
-                    break;
-                if (taken == ListingReader::Taken::NotYet) {
-                    writer->write();
-                    processMessages();
-                    if (env.state.AbortListing) {
-                        aborted = true;
-                        break;
-                    }
-                    continue;
-                }
-                writer->writeIfDue();
-                ShowCaretPosition(env);
-                processMessages();
-                if (env.state.AbortListing) {
-                    writer->add(QStringView(group.text).first(group.firstRowEnd), linesPerRow);
-                    ++listed;
-                    aborted = true;
-                    break;
-                }
-                writer->add(group.text, group.rows * linesPerRow);
-                listed += group.rows;
-            }
-            reader.stop();
-            // A failure after the last row listed is not the listing's.
-            if (!aborted || reader.rowsBeforeError() == listed)
-                failure = reader.error();
-            writer->finish();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        // Stopped by Esc, the query lets its statement go when it next runs one: freeing what the
-        // driver holds of a large result takes longer than Esc may.
-        if (!aborted)
-            query.close();
-        ShowCaretPosition(env);
-    } catch (const EngineError& error) {
-        if (writer)
-            writer->finish();  // what was listed stays
-        reportDatabaseError(env, error);
+            *names << query.fields(i).fieldName();
+    });
+    if (outcome == RunningStatement::Outcome::GivenUp)
+        return false;
+    if (outcome == RunningStatement::Outcome::Failed) {
+        // Stopped before any row came: the box keeps what it held.
+        if (!run.stopped() && !guard.closing())
+            report = databaseError(env, failureText(run.failure()));
         return false;
     }
+
+    QPlainTextEdit* box = env.ui.Memo_Results;
+    results_box::Clear(*box);
+    results_box::Appender writer(*box);
+    // The listing is not an edit to undo; keeping its steps would cost more than the listing.
+    QTextDocument* doc = box->document();
+    doc->setUndoRedoEnabled(false);
+    struct UndoBack {
+        QTextDocument* doc;
+        ~UndoBack() { doc->setUndoRedoEnabled(true); }
+    } undoBack{doc};
+    const int linesPerRow = showFieldNames ? int(names->size()) + 3 : 1;
+    const auto processMessages = [&env] {
+        if (env.processMessages)
+            env.processMessages();
+    };
+    auto reader = std::make_shared<ListingReader>(*names, showFieldNames, kRowsPerYield);
+    std::future<void> reading = run.thread().post([reader](StatementThread::Work& work) {
+        reader->read(work.query(), [&work] { return work.stopRequested(); });
+    });
+    bool aborted = false;
+    ListingGroup group;
+    qsizetype listed = 0;
+    for (;;) {
+        const ListingReader::Taken taken = reader->take(group, kWaitForRows);
+        if (taken == ListingReader::Taken::Ended)
+            break;
+        if (taken == ListingReader::Taken::NotYet) {
+            writer.write();
+            processMessages();
+            if (env.state.AbortListing) {
+                aborted = true;
+                break;
+            }
+            continue;
+        }
+        writer.writeIfDue();
+        ShowCaretPosition(env);
+        processMessages();
+        if (env.state.AbortListing) {
+            writer.add(QStringView(group.text).first(group.firstRowEnd), linesPerRow);
+            ++listed;
+            aborted = true;
+            break;
+        }
+        writer.add(group.text, group.rows * linesPerRow);
+        listed += group.rows;
+    }
+    reader->stop();
+    writer.finish();  // what was listed stays, whatever follows
+    outcome = run.wait(reading);
+    if (outcome == RunningStatement::Outcome::GivenUp)
+        return false;
+    // A failure after the last row listed is not the listing's.
+    const std::exception_ptr failure = reader->error();
+    if (failure && (!aborted || reader->rowsBeforeError() == listed)) {
+        if (!guard.closing())
+            report = databaseError(env, failureText(failure));
+        return false;
+    }
+    ShowCaretPosition(env);
     return true;
 }
 
 // An UPDATE or DELETE runs in a transaction, and the question asks about the rows it changed
 // there: the number confirmed is the number written, whatever the statement's comments and
-// literals hold. Yes commits; any other answer rolls back. False when a failure was reported.
-bool runConfirmed(SqlPageEnv& env, platform::engine::Database& database, const QString& text, const QString& kind)
+// literals hold. Yes commits; any other answer rolls back. Every call, the transaction's too, is
+// made on the statement's thread.
+bool runConfirmed(SqlPageEnv& env, RunningStatement& run, const QString& text, const QString& kind,
+                  const ListingGuard& guard, Report& report)
 {
-    Query& query = env.query;
-    setQueryText(query, text);
-    int count = 0;
-    try {
-        database.startTransaction();
+    setQueryText(env.query, text);
+    const QStringList lines = env.query.sql();
+    auto count = std::make_shared<int>(0);
+    RunningStatement::Outcome outcome = run.run([lines, count](StatementThread::Work& work) {
+        work.startTransaction();
+        Query& query = work.query();
+        query.sql() = lines;
         query.execSQL();
-        count = query.rowsAffected();
-        if (count < 0)
+        *count = query.rowsAffected();
+        if (*count < 0)
             throw EngineError(QStringLiteral("The driver did not tell how many records the statement changed."));
-    } catch (const EngineError& error) {
-        database.rollback();
-        AppMessageDlg(QStringLiteral("The query would result in an error and cannot be executed.") + kCrLf + kCrLf
-                          + error.message() + kCrLf + kCrLf + queryText(query),
-                      mtWarning, mbOK);
+    });
+    if (outcome == RunningStatement::Outcome::GivenUp)
+        return false;
+    if (outcome == RunningStatement::Outcome::Failed) {
+        const bool stopped = run.stopped();
+        if (run.run([](StatementThread::Work& work) { work.rollback(); }, false) == RunningStatement::Outcome::GivenUp
+            || guard.closing())
+            return false;
+        report = stopped ? stoppedChange(env, kind)
+                         : Report{QStringLiteral("The query would result in an error and cannot be executed.") + kCrLf
+                                      + kCrLf + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
+                                  mtWarning};
         return false;
     }
     const int answer =
         platform::modal::messageBox(env.window, QMessageBox::Question, QStringLiteral("Confirm"),
-                                    ConfirmationText(kind.toLower(), count), QMessageBox::Yes | QMessageBox::No);
+                                    ConfirmationText(kind.toLower(), *count), QMessageBox::Yes | QMessageBox::No);
+    // Esc in the question is its No, not a stop.
+    env.state.AbortListing = false;
     if (answer != QMessageBox::Yes) {
-        database.rollback();
+        run.run([](StatementThread::Work& work) { work.rollback(); }, false);
         return true;
     }
-    try {
-        database.commit();
-    } catch (const EngineError& error) {
-        AppMessageDlg(QStringLiteral("The ") + kind.toLower() + QStringLiteral(" could not be committed, and nothing was "
-                                                                               "stored.")
-                          + kCrLf + kCrLf + error.message() + kCrLf + kCrLf + queryText(query),
-                      mtError, mbOK);
+    outcome = run.run([](StatementThread::Work& work) { work.commit(); }, false);
+    if (outcome == RunningStatement::Outcome::Failed) {
+        if (!guard.closing())
+            report = {QStringLiteral("The ") + kind.toLower()
+                          + QStringLiteral(" could not be committed, and nothing was stored.") + kCrLf + kCrLf
+                          + failureText(run.failure()) + kCrLf + kCrLf + queryText(env.query),
+                      mtError};
         return false;
     }
-    return true;
+    return outcome == RunningStatement::Outcome::Done;
 }
 
 void runStatement(SqlPageEnv& env)
@@ -331,16 +397,49 @@ void runStatement(SqlPageEnv& env)
                       mtError, mbOK);
         return;
     }
-    if (RefuseStatementText(text, *database))
-        return;
 
-    if (select) {
-        if (!listRows(env, text, showFieldNames))
-            return;
-    } else if (change) {
-        if (!runConfirmed(env, *database, text, kind))
-            return;
-    } else if (!executeStatement(env, text)) {
+    const auto hooksOf = [&env](const ListingGuard& guard) {
+        return RunningStatement::Hooks{[&env] {
+                                           if (env.processMessagesWhileWaiting)
+                                               env.processMessagesWhileWaiting();
+                                       },
+                                       [&env] { return env.state.AbortListing; }, [&guard] { return guard.closing(); }};
+    };
+    // The statement run before may still be letting go of the connection on its thread; after a
+    // failure a driver may even keep it for that thread, which is found out (and the connection
+    // made anew) before the connection is used again.
+    const auto awaitConnection = [&] {
+        if (database->reclaimConnection(0))
+            return true;
+        ListingGuard waiting(env);
+        return AwaitConnection(*database, hooksOf(waiting)) && !waiting.closing();
+    };
+    if (!awaitConnection() || RefuseStatementText(text, *database))
+        return;
+    Report report;
+    bool done = false;
+    bool closing = false;
+    {
+        ListingGuard guard(env);
+        try {
+            RunningStatement run(*database, hooksOf(guard));
+            if (select)
+                done = listRows(env, run, text, showFieldNames, guard, report);
+            else if (change)
+                done = runConfirmed(env, run, text, kind, guard, report);
+            else
+                done = executeStatement(env, run, text, guard, report);
+        } catch (const EngineError& error) {
+            // The connection could not be had (its link lost and not made again).
+            report = databaseError(env, error.message());
+        }
+        closing = guard.closing();
+    }
+    report.show();
+    if (closing)
+        return;
+    if (!done) {
+        awaitConnection();
         return;
     }
     showResultsTop(env);
@@ -409,8 +508,9 @@ private:
 
 SqlPageEnv MakeSqlPageEnv(TForm_Main& form)
 {
-    SqlPageEnv env{form.state(), form.ui(), &form, form.statusPanel(1), form.Query, {}, {}, {}};
+    SqlPageEnv env{form.state(), form.ui(), &form, form.statusPanel(1), form.Query, {}, {}, {}, {}};
     env.processMessages = [] { QCoreApplication::processEvents(); };
+    env.processMessagesWhileWaiting = [] { QCoreApplication::processEvents(); };
     env.openFindDialog = [&form](QPlainTextEdit* box) {
         EditorEnv editor = MakeEditorEnv(form);
         ShowFindDialog(editor, box);

@@ -26,6 +26,9 @@ struct SqlPageEnv {
     platform::engine::Query& query;     // the window's one query dataset
     // Lets pending window messages run; a listing calls it every 100 rows.
     std::function<void()> processMessages;
+    // Lets them run while the page waits for the statement's thread: its execution, its next
+    // rows, the connection coming back from it.
+    std::function<void()> processMessagesWhileWaiting;
     // Ctrl+F and Ctrl+R: the Find or Replace dialog opens on the box.
     std::function<void(QPlainTextEdit*)> openFindDialog;
     std::function<void(QPlainTextEdit*)> openReplaceDialog;

@@ -14,7 +14,9 @@ enum class StatementCount { One, Several, Ambiguous };
 // could not be asked (reason then holds the driver's text).
 StatementCount CountStatements(const QString& Text, platform::engine::Database& Database, QString* reason = nullptr);
 
-// The SQL page's check of its statement text, made before anything is sent: a text of several
-// statements, or one that may be several, is refused with a message saying that one statement is
-// run at a time. True when the text was refused (the message shown).
+// The SQL page's check of its statement text, made before anything is sent: a text whose quote,
+// quoted name or comment is never closed (every server refuses it, and a driver that splits text
+// at ";" by its own reading may run part of it), and a text of several statements, or one that
+// may be several, are refused with a message saying why. True when the text was refused (the
+// message shown). The session is asked for its reading at most once.
 bool RefuseStatementText(const QString& Text, platform::engine::Database& Database);

@@ -487,22 +487,44 @@ TEST(EngineTable, OpenDoesNotRunTheTablesRows)
 
 TEST(EngineParameters, MarkersOutsideLiteralsAndComments)
 {
-    const struct { const char* sql; const char* sent; QStringList names; } cases[] = {
-        {"SELECT * FROM t WHERE a = :a AND b = :B_2", "SELECT * FROM t WHERE a = ? AND b = ?", {"a", "B_2"}},
-        {"WHERE ts = {ts '2001-02-03 04:05:06'}", "WHERE ts = {ts '2001-02-03 04:05:06'}", {}},
-        {"SET v = 'it''s :x' || :y", "SET v = 'it''s :x' || ?", {"y"}},
-        {"SELECT \"odd:name\" FROM t", "SELECT \"odd:name\" FROM t", {}},
-        {"SELECT x::int, a[1:2] FROM t", "SELECT x::int, a[1:2] FROM t", {}},
-        {"-- :c\nSELECT :p /* :q */", "-- :c\nSELECT ? /* :q */", {"p"}},
-        {"UPDATE t SET m = :MemoText WHERE id = :id AND k = :id", "UPDATE t SET m = ? WHERE id = ? AND k = ?",
+    const SqlReading standard;
+    const SqlReading pg = PostgreSqlReading(true);
+    const SqlReading pgOff = PostgreSqlReading(false);
+    SqlDialect sqliteDialect;
+    sqliteDialect.product = SqlProduct::SQLite;
+    const SqlReading sqlite = PossibleReadings(sqliteDialect).front();
+    SqlDialect mysqlDialect;
+    mysqlDialect.product = SqlProduct::MySQL;
+    const SqlReading mysql = PossibleReadings(mysqlDialect).front();
+    const struct {
+        const char* sql;
+        const SqlReading& reading;
+        const char* sent;
+        QStringList names;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = :a AND b = :B_2", standard, "SELECT * FROM t WHERE a = ? AND b = ?", {"a", "B_2"}},
+        {"WHERE ts = {ts '2001-02-03 04:05:06'}", standard, "WHERE ts = {ts '2001-02-03 04:05:06'}", {}},
+        {"SET v = 'it''s :x' || :y", standard, "SET v = 'it''s :x' || ?", {"y"}},
+        {"SELECT \"odd:name\" FROM t", standard, "SELECT \"odd:name\" FROM t", {}},
+        {"SELECT x::int, a[1:2] FROM t", pg, "SELECT x::int, a[1:2] FROM t", {}},
+        {"-- :c\nSELECT :p /* :q */", standard, "-- :c\nSELECT ? /* :q */", {"p"}},
+        {"UPDATE t SET m = :MemoText WHERE id = :id AND k = :id", standard, "UPDATE t SET m = ? WHERE id = ? AND k = ?",
          {"MemoText", "id", "id"}},
-        {"SELECT ':", "SELECT ':", {}},
-        {"SELECT 1:", "SELECT 1:", {}},
-        {"SELECT a - b / c, 'x' FROM t WHERE d = :d-1", "SELECT a - b / c, 'x' FROM t WHERE d = ?-1", {"d"}},
+        {"SELECT ':", standard, "SELECT ':", {}},
+        {"SELECT 1:", standard, "SELECT 1:", {}},
+        {"SELECT a - b / c, 'x' FROM t WHERE d = :d-1", standard, "SELECT a - b / c, 'x' FROM t WHERE d = ?-1", {"d"}},
+        // Each database's own quotes hide what they hold.
+        {"SELECT $$a:b$$, $t$ :c $t$, :d", pg, "SELECT $$a:b$$, $t$ :c $t$, ?", {"d"}},
+        {"SELECT E'it\\'s :x', :y", pg, "SELECT E'it\\'s :x', ?", {"y"}},
+        {"SELECT 'a\\', :y -- ':z'", pgOff, "SELECT 'a\\', :y -- '?'", {"z"}},
+        {"SELECT 'a\\', :y -- ':z'", pg, "SELECT 'a\\', ? -- ':z'", {"y"}},
+        {"SELECT 1 AS [a:b], `c:d`, :e", sqlite, "SELECT 1 AS [a:b], `c:d`, ?", {"e"}},
+        {"SELECT 'it\\'s :x', \"q:r\", `c:d`, :e # :f", mysql, "SELECT 'it\\'s :x', \"q:r\", `c:d`, ? # :f", {"e"}},
+        {"SET @a := :b", mysql, "SET @a := ?", {"b"}},
     };
     for (const auto& c : cases) {
         QStringList names;
-        EXPECT_EQ(Query::parseParameters(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.sent)) << c.sql;
+        EXPECT_EQ(Query::parseParameters(QString::fromUtf8(c.sql), c.reading, &names), QString::fromUtf8(c.sent)) << c.sql;
         EXPECT_EQ(names, c.names) << c.sql;
     }
     // One parameter per name; a value survives a change of the text that keeps the name.

@@ -149,10 +149,11 @@ protected:
 // does not. On PostgreSQL, whose session can change standard_conforming_strings at any time, a text
 // the two settings cut alike is judged without asking, one they cut apart is read by the session's
 // setting, asked then; MariaDB's mode is the connection's. Nothing but that question and the one
-// statement is ever sent.
+// statement is ever sent. A text that ends inside a quote as the session reads it is refused too:
+// the server would refuse it anyway.
 TEST_P(OneStatement, ASecondStatementNeverRuns)
 {
-    enum Outcome { Refused, Lists, Fails };
+    enum Outcome { Refused, Unclosed, Lists };
     struct Case {
         const char* text;  // lines of the box
         Outcome standard;  // a backslash is a character like any other
@@ -170,14 +171,15 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
         {"SELECT $$'$$; DELETE FROM @victim; SELECT '$$'", Refused, Refused, false, nullptr},
         {"SELECT 1 /* /* */ ' */; DELETE FROM @victim; --'", Refused, Refused, false, nullptr},
         // Backslashes that escape only with the setting off.
-        {"SELECT '\\' x' \"\\\"; DROP TABLE @scratch;", Fails, Refused, true, nullptr},
-        {"SELECT 'a\\' AS x, ';' AS y", Lists, Refused, true, "a\\|;|"},
+        {"SELECT '\\' x' \"\\\"; DROP TABLE @scratch;", Unclosed, Refused, true, nullptr},
+        {"SELECT 'a\\' AS x, ';' AS y", Lists, Unclosed, true, "a\\|;|"},
         {"SELECT 'a'\n'\\'; DELETE FROM @victim; --'", Refused, Lists, true, "a'; DELETE FROM @victim; --|"},
         // One statement with a trailing ";" and a comment runs.
         {"SELECT name FROM @people WHERE id = 2;  -- Bob", Lists, Lists, false, "Bob|"},
     };
     // MariaDB: "#" and "-- " comments, "--" without a blank is no comment, /*! */ is run, "..." is
-    // a string; a quote is never left open here (the driver then keeps its connection locked).
+    // a string. A quote left open is refused before the driver sees it (it would keep its
+    // connection locked).
     const Case mariaCases[] = {
         {"SELECT count(*) FROM @people; DELETE FROM @victim WHERE id=7", Refused, Refused, false, nullptr},
         {"SELECT 1 /*! ; DELETE FROM @victim */", Refused, Refused, false, nullptr},
@@ -185,10 +187,10 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
         {"SELECT 1 AS v # ; DELETE FROM @victim", Lists, Lists, false, "1|"},
         {"SELECT 1 AS v -- ; DELETE FROM @victim", Lists, Lists, false, "1|"},
         {"SELECT `a;b` FROM (SELECT 2 AS `a;b`) t", Lists, Lists, false, "2|"},
-        {"SELECT 'a\\'; DELETE FROM @victim; SELECT ''' AS v", Refused, Lists, false, "a'; DELETE FROM @victim; SELECT '|"},
-        {"SELECT \"a\\\"; DROP TABLE @scratch; SELECT \"\"\" AS v", Refused, Lists, false,
+        {"SELECT 'a\\'; DELETE FROM @victim; SELECT ''' AS v", Unclosed, Lists, false, "a'; DELETE FROM @victim; SELECT '|"},
+        {"SELECT \"a\\\"; DROP TABLE @scratch; SELECT \"\"\" AS v", Unclosed, Lists, false,
          "a\"; DROP TABLE @scratch; SELECT \"|"},
-        {"SELECT 'a\\' AS x, ';' AS y", Lists, Refused, false, "a\\|;|"},
+        {"SELECT 'a\\' AS x, ';' AS y", Lists, Unclosed, false, "a\\|;|"},
         {"SELECT name FROM @people WHERE id = 2;  # Bob", Lists, Lists, false, "Bob|"},
     };
     const bool standard = GetParam() == Session::PgStandard || GetParam() == Session::MariaNoBackslashEscapes;
@@ -203,7 +205,6 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
         QStringList expected;
         if (c.asks)
             expected << kShow;
-        // A text the server cannot parse is not logged: nothing of it ran.
         if (outcome == Lists)
             expected << named(text).trimmed();
         EXPECT_EQ(joined(sent), joined(expected));
@@ -212,10 +213,11 @@ TEST_P(OneStatement, ASecondStatementNeverRuns)
             EXPECT_EQ(ui.Memo_Results->toPlainText(), named(QString::fromUtf8(c.listed)));
         } else {
             ASSERT_EQ(asked.size(), 1);
-            if (outcome == Refused) {
-                EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Only one statement is run at a time")))
-                    << asked[0].toStdString();
-            }
+            EXPECT_TRUE(asked[0].startsWith(outcome == Refused ? QStringLiteral("Only one statement is run at a time")
+                                                               : QStringLiteral("This text holds a quote that is never "
+                                                                                "closed")))
+                << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("Nothing was sent to the database."))) << asked[0].toStdString();
             EXPECT_EQ(ui.Memo_Results->toPlainText(), QStringLiteral("kept"));
         }
         expectIntact();

@@ -303,8 +303,8 @@ TEST_F(ResultsBox, CopiedLinesStayLinesInEveryForm)
 }
 
 // Esc stops a listing also from the Find dialog, whose keys the window's key preview does not
-// see; a second F5 meanwhile says the listing still runs, in the status bar or, with the bar
-// hidden, in a message, and takes nothing away from it.
+// see; a second F5 meanwhile says the listing still runs, in the status bar (until it ends) or,
+// with the bar hidden, in a message, and takes nothing away from it.
 TEST_F(ResultsBox, SecondRunIsRefusedAloudAndEscStopsFromTheFindDialog)
 {
     for (const bool barShown : {true, false}) {
@@ -341,6 +341,7 @@ TEST_F(ResultsBox, SecondRunIsRefusedAloudAndEscStopsFromTheFindDialog)
         if (barShown) {
             EXPECT_EQ(barText, said);
             EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(ui.StatusBar->currentMessage(), QString());  // not said once the listing ended
         } else {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0], said);
