@@ -99,7 +99,7 @@ odbc::Connection& Database::connection()
         refuseWhileLent();
     if (!connected())
         throw EngineError(QStringLiteral("The database '%1' is not connected.").arg(databaseName_));
-    if (connection_->dead()) {
+    if (connection_->deadAfterFailure()) {
         if (inTransaction_)
             throw EngineError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08S01"));
         auto c = std::make_unique<odbc::Connection>();
