@@ -42,7 +42,8 @@ QString GetConnectionText(const MainState& state, QStatusBar* statusBar)
             text = common + QStringLiteral("[HOST = ") + db->Server + Close + QStringLiteral("[SERVER = ")
                    + db->InformixServer + Close + QStringLiteral("[PATH = ") + db->DBPath + Close;
     }
-    if (statusBar)
+    // Every record shown asks for the text: a tip set anew tells the bar's watchers each time.
+    if (statusBar && statusBar->toolTip() != text)
         statusBar->setToolTip(text);
     return text;
 }

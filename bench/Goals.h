@@ -35,12 +35,12 @@ private:
     bool over_ = false;
 };
 
-// Whether this run measures the database named "sqlite" or "pg": QV_BENCH_DB set to one of them
-// runs that one alone; unset or set to anything else, both run.
+// Whether this run measures the database named "sqlite", "pg" or "maria": QV_BENCH_DB set to one
+// of them runs that one alone; unset or set to anything else, all of them run.
 inline bool runsDatabase(const char* name)
 {
     const QByteArray only = qgetenv("QV_BENCH_DB");
-    return (only != "sqlite" && only != "pg") || only == name;
+    return (only != "sqlite" && only != "pg" && only != "maria") || only == name;
 }
 
 } // namespace bench

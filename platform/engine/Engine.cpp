@@ -142,7 +142,7 @@ odbc::Connection& Database::connection()
         throw EngineError(QStringLiteral("The database '%1' is not connected.").arg(databaseName_));
     if (relink_) {
         connectAgain();
-    } else if (connection_->dead()) {
+    } else if (connection_->deadAfterFailure()) {
         if (inTransaction_)
             throw EngineError(QStringLiteral("The connection to the database was lost."), QStringLiteral("08S01"));
         connectAgain();

@@ -340,6 +340,20 @@ bool Connection::dead() const
     return SQL_SUCCEEDED(rc) && value == SQL_CD_TRUE;
 }
 
+bool Connection::deadAfterFailure()
+{
+    if (!connected_)
+        return false;
+    if (lost_)
+        return true;
+    if (!failed_)
+        return false;
+    if (dead())
+        return true;
+    failed_ = false;
+    return false;
+}
+
 void Connection::setAutoCommit(bool on)
 {
     if (!connected_)
@@ -347,8 +361,10 @@ void Connection::setAutoCommit(bool on)
     const SQLRETURN rc = SQLSetConnectAttrW(
         dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
         SQL_IS_UINTEGER);
-    if (!SQL_SUCCEEDED(rc))
+    if (!SQL_SUCCEEDED(rc)) {
+        failed_ = true;
         raise(SQL_HANDLE_DBC, dbc_, rc);
+    }
 }
 
 void Connection::endTransaction(bool commit)
@@ -357,6 +373,7 @@ void Connection::endTransaction(bool commit)
         throw Error("08003", "Connection not open");
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!SQL_SUCCEEDED(rc)) {
+        failed_ = true;
         try {
             raise(SQL_HANDLE_DBC, dbc_, rc, narrowText_);
         } catch (const Error& error) {
@@ -468,6 +485,7 @@ void Connection::disconnect()
         return;
     connected_ = false;
     lost_ = false;
+    failed_ = false;
     narrowText_ = false;
     const SQLRETURN rc = SQLDisconnect(dbc_);
     if (!SQL_SUCCEEDED(rc)) {
@@ -617,8 +635,10 @@ Statement::Statement(Connection& connection) : connection_(&connection), owner_(
     if (!connection.connected())
         throw Error("08003", "Connection not open");
     const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_);
-    if (!SQL_SUCCEEDED(rc))
+    if (!SQL_SUCCEEDED(rc)) {
+        connection.failed_ = true;
         raise(SQL_HANDLE_DBC, connection.handle(), rc);
+    }
     cancel_->handle_ = stmt_;
     {
         std::lock_guard lock(connection.statementsMutex_);
@@ -669,6 +689,8 @@ void Statement::fail(SQLRETURN rc) const
 {
     if (stmt_ == SQL_NULL_HSTMT)
         throw Error("08003", "Connection not open");
+    if (connection_)
+        connection_->failed_ = true;
     try {
         raise(SQL_HANDLE_STMT, stmt_, rc, narrow());
     } catch (const Error& error) {

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,11 @@ public:
     bool connected() const { return connected_; }
     // True once the link to the server is found broken (after a failed call).
     bool dead() const;
+    // dead(), the driver asked only when a call on the connection has failed since it last said
+    // the link was sound: MariaDB's driver asks the server (a ping, a round trip) each time, which
+    // every statement checked this way would pay. A link dropped between two statements is found
+    // by the statement that meets it, as the other drivers find it.
+    bool deadAfterFailure();
     // Autocommit off: the statements that follow make one transaction, ended by endTransaction.
     void setAutoCommit(bool on);
     // SQLEndTran: commit or roll back what was done since the transaction began.
@@ -163,6 +169,8 @@ private:
     bool narrowText_ = false;
     std::u16string dbmsName_;
     bool lost_ = false;  // a statement failed because the link is gone
+    // A call failed since the driver last said the link was sound; set by any thread's statement.
+    std::atomic<bool> failed_{false};
     int timeout_ = kDefaultTimeout;
     std::mutex statementsMutex_;  // statements may be made and freed on more than one thread
     std::vector<Statement*> statements_;

@@ -68,15 +68,22 @@ QList<QWidget*> pageWidgets(Ui::TForm_Main& ui)
 
 void SetNullMarker(Ui::TForm_Main& ui, QWidget* Control, bool IsNull)
 {
-    const QString column = columnOf(Control).toUpper();
     if (!Control)
         return;
     // The caption found last for each control is tried first: finding it among the page's
-    // controls compared every caption's text, for every field of every record shown.
-    static PerWidget<QPointer<QLineEdit>> found;
-    const QPointer<QLineEdit>* known = found.find(Control);
-    QLineEdit* caption = known ? known->data() : nullptr;
-    if (!caption || caption->parentWidget() != ui.ScrollBox->widget() || caption->text().toUpper() != column) {
+    // controls compared every caption's text, for every field of every record shown. It stands
+    // while its text and the control's column are those it was found by.
+    struct Found {
+        QPointer<QLineEdit> caption;
+        QString captionText, column;
+    };
+    static PerWidget<Found> found;
+    const QString name = columnOf(Control);
+    const Found* known = found.find(Control);
+    QLineEdit* caption = known ? known->caption.data() : nullptr;
+    if (!caption || caption->parentWidget() != ui.ScrollBox->widget() || caption->text() != known->captionText
+        || name != known->column) {
+        const QString column = name.toUpper();
         caption = nullptr;
         for (QWidget* w : pageWidgets(ui)) {
             // Captions are plain edits; the data controls derive from edits too and are skipped.
@@ -88,7 +95,7 @@ void SetNullMarker(Ui::TForm_Main& ui, QWidget* Control, bool IsNull)
         }
         if (!caption)
             return;
-        found[Control] = caption;
+        found[Control] = Found{caption, caption->text(), name};
     }
     // A palette change restyles the caption: only a new colour is worth one.
     const QColor colour = IsNull ? QColor(Qt::red) : QColor(Qt::black);
@@ -472,17 +479,46 @@ RecordKeyBinding KeyBindingOf(const RecordFetchPlan& plan, const QString& v)
     return b;
 }
 
-RecordFetchPlan PageFetchPlan(TablePageEnv& env)
+namespace {
+
+RecordPlanInputs planInputsOf(const TablePageEnv& env)
 {
     const MainState& s = env.state;
+    RecordPlanInputs in;
+    in.table = s.CurrentTable;
+    in.keyColumn = s.KeyColumn;
+    in.uniqueColumn = s.UniqueColumn;
+    in.dbType = s.CurrentDatabase ? s.CurrentDatabase->DBType : QString();
+    in.databaseName = env.databaseName;
+    in.dbmsName = DbmsNameOf(env.databaseName);
+    in.uniqueControl = s.UniqueControl;
+    if (auto* uniqueEdit = qobject_cast<TBVMaskEdit*>(s.UniqueControl))
+        in.uniqueControlName = uniqueEdit->FieldName;
+    in.columns = s.ColumnList.data();
+    in.columnCount = s.ColumnList.size();
+    return in;
+}
+
+} // namespace
+
+RecordFetchPlan PageFetchPlan(TablePageEnv& env)
+{
+    MainState& s = env.state;
+    RecordPlanInputs inputs = planInputsOf(env);
+    if (!s.PreparedRecordFetch)
+        s.PreparedRecordFetch = std::make_shared<RecordFetch>();
+    RecordFetch& page = *s.PreparedRecordFetch;
+    if (page.plan && page.planInputs == inputs)
+        return *page.plan;
+
     RecordFetchPlan plan;
     plan.table = s.CurrentTable;
     plan.keyColumn = s.KeyColumn;
     // A configured unique column comes in upper case; its control carries the table's own name,
     // which a database with case-sensitive quoted names needs.
     plan.uniqueColumn = s.UniqueColumn;
-    if (auto* uniqueEdit = qobject_cast<TBVMaskEdit*>(s.UniqueControl))
-        plan.uniqueColumn = uniqueEdit->FieldName;
+    if (qobject_cast<TBVMaskEdit*>(s.UniqueControl))
+        plan.uniqueColumn = inputs.uniqueControlName;
     // Text keys are quoted, numeric ones go bare; a serial column of unknown type counts as a number.
     if (!s.KeyColumn.isEmpty()) {
         plan.keyType = columnTypeOf(s, s.KeyColumn);
@@ -491,8 +527,10 @@ RecordFetchPlan PageFetchPlan(TablePageEnv& env)
     } else if (!s.UniqueColumn.isEmpty()) {
         plan.keyType = columnTypeOf(s, s.UniqueColumn);
     }
-    plan.dbType = s.CurrentDatabase ? s.CurrentDatabase->DBType : QString();
-    plan.selectList = RecordSelectList(s.ColumnList, DbmsNameOf(env.databaseName), s.KeyColumn);
+    plan.dbType = inputs.dbType;
+    plan.selectList = RecordSelectList(s.ColumnList, inputs.dbmsName, s.KeyColumn);
+    page.plan = plan;
+    page.planInputs = std::move(inputs);
     return plan;
 }
 
@@ -505,11 +543,16 @@ Query& OpenRecordFetch(TablePageEnv& env, const RecordFetchPlan& plan, const QSt
     if (binding.kind != RecordKeyBinding::None) {
         if (!s.PreparedRecordFetch)
             s.PreparedRecordFetch = std::make_shared<RecordFetch>();
-        Query& prepared = s.PreparedRecordFetch->query;
-        prepared.setDatabaseName(env.databaseName);
-        const QStringList text = PreparedRecordStatementLines(plan.table, plan.keyColumn, plan.uniqueColumn, plan.selectList);
-        if (prepared.sql() != text)
-            prepared.sql() = text;
+        RecordFetch& page = *s.PreparedRecordFetch;
+        Query& prepared = page.query;
+        if (prepared.databaseName() != env.databaseName)
+            prepared.setDatabaseName(env.databaseName);
+        if (page.linesPlan != plan) {
+            const QStringList text = PreparedRecordStatementLines(plan.table, plan.keyColumn, plan.uniqueColumn, plan.selectList);
+            if (prepared.sql() != text)
+                prepared.sql() = text;
+            page.linesPlan = plan;
+        }
         prepared.prepare();
         Param& key = prepared.paramByName(QStringLiteral("key"));
         if (binding.kind == RecordKeyBinding::Integer)
@@ -619,18 +662,6 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
         return notRead(QStringLiteral(" it was changed or removed since it was found."), false);
     }
 
-    // The memo's key: the key column, else the unique column, else the stored clause.
-    QString memoKeyName, memoKeyValue;
-    if (IsNullKeyEntry(v)) {
-        // Found by its clause: the stored clause's way.
-    } else if (!s.KeyColumn.isEmpty()) {
-        memoKeyName = s.KeyColumn == QLatin1String("rowid") ? s.KeyColumn : QuoteIfBlank(s.KeyColumn);
-        memoKeyValue = s.KeyColumn == QLatin1String("rowid") ? v : KeyValueLiteral(keyType, v);
-    } else if (!s.UniqueColumn.isEmpty()) {
-        memoKeyName = QuoteIfBlank(uniqueColumn);
-        memoKeyValue = KeyValueLiteral(keyType, v);
-    }
-
     // The data controls with the names their columns are matched by, taken once for the record
     // instead of once for each of its fields.
     struct DataControl {
@@ -650,8 +681,21 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
         else if (auto* memo = qobject_cast<TBVMemo*>(w))
             dataControls.push_back({nullptr, nullptr, memo, columnOf(w).toUpper()});
     }
+    // The memo's key: the key column, else the unique column, else the stored clause (also for a
+    // record found by its clause because its unique value is NULL). Only a page with a memo needs it.
+    QString memoKeyName, memoKeyValue;
+    const bool memos = !IsNullKeyEntry(v)
+                       && std::any_of(dataControls.begin(), dataControls.end(), [](const DataControl& c) { return c.memo; });
+    if (memos && !s.KeyColumn.isEmpty()) {
+        memoKeyName = s.KeyColumn == QLatin1String("rowid") ? s.KeyColumn : QuoteIfBlank(s.KeyColumn);
+        memoKeyValue = s.KeyColumn == QLatin1String("rowid") ? v : KeyValueLiteral(keyType, v);
+    } else if (memos && !s.UniqueColumn.isEmpty()) {
+        memoKeyName = QuoteIfBlank(uniqueColumn);
+        memoKeyValue = KeyValueLiteral(keyType, v);
+    }
     QString header;
     QString memoFailure;
+    const QString keyLower = s.KeyColumn.toLower();
     for (int i = 0; i < query.fieldCount(); ++i) {
         Field& f = query.fields(i);
         const QString name = f.fieldName();
@@ -694,9 +738,10 @@ bool ShowRecord(TablePageEnv& env, FetchFailure failure)
         }
 
         // Header and line cover the same columns: not the key, not a picture.
-        if (picture || keyControl || lower == s.KeyColumn.toLower())
+        if (picture || keyControl || lower == keyLower)
             continue;
-        header += QuoteIfBlank(name) + QLatin1Char('|');
+        if (buildHeader)
+            header += QuoteIfBlank(name) + QLatin1Char('|');
         if (hasMemo)
             s.AsciiLine += QStringLiteral("''|");
         else if (firstEdit)

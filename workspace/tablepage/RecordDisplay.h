@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <optional>
+
+class QLineEdit;
 class QWidget;
 class TBVMaskEdit;
 namespace Ui { class TForm_Main; }
@@ -17,13 +21,6 @@ void RefreshNullMarkers(Ui::TForm_Main& ui);
 
 struct MainState;
 struct TablePageEnv;
-
-// The statement the page's records are fetched by, kept prepared from one display to the next
-// (MainState::PreparedRecordFetch).
-class RecordFetch {
-public:
-    platform::engine::Query query;
-};
 
 // Fetches the record of RecordKeys at RecordIndex again by its key and fills the page's data
 // controls, null markers, buttons, status text, AsciiHeader (when empty) and AsciiLine. False
@@ -56,7 +53,32 @@ struct RecordFetchPlan {
     int keyType = platform::engine::ftUnknown;  // of the column that keys the records
     QString dbType;        // the current database's type name
     QString selectList;    // RecordSelectList
+    bool operator==(const RecordFetchPlan&) const = default;
 };
+
+// What a page's fetch plan is worked out from: the page's state, and the product of the
+// connection (the select list depends on it).
+struct RecordPlanInputs {
+    QString table, keyColumn, uniqueColumn, dbType, databaseName, dbmsName;
+    const QLineEdit* uniqueControl = nullptr;
+    QString uniqueControlName;
+    const void* columns = nullptr;  // the column list, by where it lies and its length
+    std::size_t columnCount = 0;
+    bool operator==(const RecordPlanInputs&) const = default;
+};
+
+// The statement the page's records are fetched by, kept prepared from one display to the next
+// (MainState::PreparedRecordFetch), with the page's plan and the lines of the statement: both
+// made again when what they come from changes, and dropped with the page.
+class RecordFetch {
+public:
+    platform::engine::Query query;
+    std::optional<RecordFetchPlan> plan;
+    RecordPlanInputs planInputs;
+    std::optional<RecordFetchPlan> linesPlan;  // the plan the query's lines were written for
+};
+
+// The page's plan: worked out on the first display of a page and again when its inputs change.
 RecordFetchPlan PageFetchPlan(TablePageEnv& env);
 
 // How the fetch takes key v as a parameter: a whole number into an integer key, any text into a

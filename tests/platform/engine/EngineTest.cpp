@@ -355,6 +355,47 @@ TEST_P(EngineOnDriver, TableNamesOwnerQualified)
     exec(QStringLiteral("DROP VIEW et_names_v"));
 }
 
+// MariaDB's driver answers whether a link is dead by asking the server (a ping, a round trip):
+// the engine asks only after a call failed, so a statement sends nothing before itself. A link the
+// server drops is found by the command that meets it, and the next command connects again, once,
+// as on PostgreSQL.
+TEST(EngineConnect, NoPingBeforeEachStatementOnMariaDB)
+{
+    QV_REQUIRE_MARIA();
+    testsupport::TempHome home;
+    const testsupport::MariaServer& m = testsupport::maria();
+    Database db;
+    db.setDatabaseName(QStringLiteral("engine_maria_pings"));
+    db.setAliasName(m.dsn);
+    db.params() << QStringLiteral("user name=") + m.user << QStringLiteral("password=") + m.password;
+    db.setConnected(true);
+    QStringList reconnects;
+    db.setReconnectHandler([&](const QString& dsn) { reconnects << dsn; });
+    const auto value = [&](const QString& sql) {
+        Query q;
+        q.setDatabaseName(db.databaseName());
+        q.sql() << sql;
+        q.open();
+        return q.fields(0).asString();
+    };
+    // The server counts the pings of a session among its administrative commands.
+    const auto pings = [&] {
+        return value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                                    " WHERE VARIABLE_NAME = 'COM_ADMIN_COMMANDS'"));
+    };
+    const QString before = pings();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(value(QStringLiteral("SELECT 1")), QStringLiteral("1"));
+    EXPECT_EQ(pings(), before);
+
+    const QString session = value(QStringLiteral("SELECT CONNECTION_ID()"));
+    testsupport::mariaExec(QStringLiteral("KILL ") + session);
+    EXPECT_THROW(value(QStringLiteral("SELECT 1")), EngineError);
+    EXPECT_TRUE(reconnects.isEmpty());
+    EXPECT_NE(value(QStringLiteral("SELECT CONNECTION_ID()")), session);
+    EXPECT_EQ(reconnects, QStringList{m.dsn});
+}
+
 // MariaDB's driver lists the tables of every database the login may read: only those of the
 // connected database are offered, the names the page can open.
 TEST(EngineTableNames, OnlyTheConnectedDatabasesOnMariaDB)

@@ -179,6 +179,55 @@ TEST_P(PreparedFetch, MadeAgainForAnotherTableAChangedTableAndAnotherDatabase)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The page's plan and statement are kept from one display to the next and made again when what
+// they come from changes: the keys of the page, the columns, and the product of the connection
+// (SQLite has its doubles fetched as its own text of them). Each record shows every digit stored.
+TEST_P(PreparedFetch, PlanFollowsThePageAndTheConnection)
+{
+    const auto makeTable = [&] {
+        recreate(QStringLiteral("qv_pf_plan"), QStringLiteral("id integer primary key, code varchar(12) unique, f double precision"));
+        exec({QStringLiteral("INSERT INTO qv_pf_plan (id, code, f) VALUES (1, 'one', 0.30000000000000004), (2, 'two', 1.0000000000000002)")});
+    };
+    makeTable();
+    state.SerialFields = QStringList{QStringLiteral("QV_PF_PLAN=ID")};
+    build(QStringLiteral("qv_pf_plan"));
+    state.RecordKeys = QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    EXPECT_TRUE(show(0).contains(QStringLiteral("f=0.30000000000000004/"))) << page().toStdString();
+    ASSERT_NE(prepared(), nullptr);
+    Query* kept = prepared();
+    const QStringList lines = kept->sql();
+    EXPECT_TRUE(show(1).contains(QStringLiteral("f=1.0000000000000002/"))) << page().toStdString();
+    EXPECT_EQ(prepared(), kept);
+    EXPECT_EQ(prepared()->sql(), lines);
+
+    // Keyed by the unique column instead, the page left as it is: the statement names it.
+    state.KeyColumn.clear();
+    state.UniqueColumn = QStringLiteral("CODE");
+    state.RecordKeys = QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    EXPECT_TRUE(show(1).contains(QStringLiteral("f=1.0000000000000002/"))) << page().toStdString();
+    ASSERT_NE(prepared(), nullptr);
+    EXPECT_TRUE(prepared()->sql().join(u' ').contains(QStringLiteral("WHERE code = :key"))) << prepared()->sql().join(u' ').toStdString();
+    state.KeyColumn = QStringLiteral("id");
+    state.UniqueColumn.clear();
+    state.RecordKeys = QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    EXPECT_TRUE(show(0).contains(QStringLiteral("f=0.30000000000000004/"))) << page().toStdString();
+    EXPECT_TRUE(prepared()->sql().join(u' ').contains(QStringLiteral("WHERE id = :key"))) << prepared()->sql().join(u' ').toStdString();
+
+    // The same component connected to the other product, then back: the doubles whole on each.
+    if (!testsupport::pgAvailable())
+        return;
+    for (int side = 0; side < 2; ++side) {
+        if (pg() == (side == 0))
+            connect(testsupport::sqliteDsn());
+        else
+            usePg();
+        makeTable();
+        EXPECT_TRUE(show(0).contains(QStringLiteral("f=0.30000000000000004/"))) << side << page().toStdString();
+        EXPECT_TRUE(show(1).contains(QStringLiteral("f=1.0000000000000002/"))) << side << page().toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // A record removed by another program between two displays: the page is emptied and says so, as
 // when the statement was written out each time, and the others still show (the statement holds
 // no lock that keeps the other program from writing).
