@@ -346,11 +346,13 @@ bool Connection::deadAfterFailure()
         return false;
     if (lost_)
         return true;
-    if (!failed_)
+    const auto now = std::chrono::steady_clock::now();
+    if (!failed_ && now - linkChecked_ < linkCheckInterval_)
         return false;
     if (dead())
         return true;
     failed_ = false;
+    linkChecked_ = now;
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -122,10 +123,12 @@ public:
     // True once the link to the server is found broken (after a failed call).
     bool dead() const;
     // dead(), the driver asked only when a call on the connection has failed since it last said
-    // the link was sound: MariaDB's driver asks the server (a ping, a round trip) each time, which
-    // every statement checked this way would pay. A link dropped between two statements is found
-    // by the statement that meets it, as the other drivers find it.
+    // the link was sound, or when it has not been asked for linkCheckInterval: MariaDB's driver
+    // asks the server (a ping, a round trip) each time, which every record stepped to would pay.
+    // A link the server dropped while the program was idle is still found before it is used.
     bool deadAfterFailure();
+    void setLinkCheckInterval(std::chrono::milliseconds interval) { linkCheckInterval_ = interval; }
+    static constexpr std::chrono::milliseconds kLinkCheckInterval{1000};
     // Autocommit off: the statements that follow make one transaction, ended by endTransaction.
     void setAutoCommit(bool on);
     // SQLEndTran: commit or roll back what was done since the transaction began.
@@ -171,6 +174,8 @@ private:
     bool lost_ = false;  // a statement failed because the link is gone
     // A call failed since the driver last said the link was sound; set by any thread's statement.
     std::atomic<bool> failed_{false};
+    std::chrono::milliseconds linkCheckInterval_ = kLinkCheckInterval;
+    std::chrono::steady_clock::time_point linkChecked_{};  // when the driver last said it was sound
     int timeout_ = kDefaultTimeout;
     std::mutex statementsMutex_;  // statements may be made and freed on more than one thread
     std::vector<Statement*> statements_;

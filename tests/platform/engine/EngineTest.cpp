@@ -359,7 +359,7 @@ TEST_P(EngineOnDriver, TableNamesOwnerQualified)
 // the engine asks only after a call failed, so a statement sends nothing before itself. A link the
 // server drops is found by the command that meets it, and the next command connects again, once,
 // as on PostgreSQL.
-TEST(EngineConnect, NoPingBeforeEachStatementOnMariaDB)
+TEST(EngineConnect, PingedOnlyAfterAFailureOrAPauseOnMariaDB)
 {
     QV_REQUIRE_MARIA();
     testsupport::TempHome home;
@@ -383,17 +383,28 @@ TEST(EngineConnect, NoPingBeforeEachStatementOnMariaDB)
         return value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
                                     " WHERE VARIABLE_NAME = 'COM_ADMIN_COMMANDS'"));
     };
+    // Statements in quick succession: the link is not asked about between them.
+    db.connection().setLinkCheckInterval(std::chrono::hours(1));
     const QString before = pings();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(value(QStringLiteral("SELECT 1")), QStringLiteral("1"));
     EXPECT_EQ(pings(), before);
 
-    const QString session = value(QStringLiteral("SELECT CONNECTION_ID()"));
+    // A link dropped since then is found by the statement that meets it; the next one connects again.
+    QString session = value(QStringLiteral("SELECT CONNECTION_ID()"));
     testsupport::mariaExec(QStringLiteral("KILL ") + session);
     EXPECT_THROW(value(QStringLiteral("SELECT 1")), EngineError);
     EXPECT_TRUE(reconnects.isEmpty());
     EXPECT_NE(value(QStringLiteral("SELECT CONNECTION_ID()")), session);
     EXPECT_EQ(reconnects, QStringList{m.dsn});
+
+    // A link unused for longer than the interval is asked about first: one dropped meanwhile is
+    // made again before the statement, which then runs.
+    db.connection().setLinkCheckInterval(std::chrono::milliseconds(0));
+    session = value(QStringLiteral("SELECT CONNECTION_ID()"));
+    testsupport::mariaExec(QStringLiteral("KILL ") + session);
+    EXPECT_NE(value(QStringLiteral("SELECT CONNECTION_ID()")), session);
+    EXPECT_EQ(reconnects, (QStringList{m.dsn, m.dsn}));
 }
 
 // MariaDB's driver lists the tables of every database the login may read: only those of the
