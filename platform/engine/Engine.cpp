@@ -585,36 +585,61 @@ namespace {
 
 // A whole number of 64 bits as SQLite writes one it stores as an integer: "-"? and digits, no
 // leading zero.
-bool storedInteger(QStringView t, long long& value)
+bool storedInteger(std::string_view t, long long& value)
 {
-    const qsizetype first = !t.isEmpty() && t[0] == u'-' ? 1 : 0;
-    if (t.size() == first || t.size() > 20 || (t[first] == u'0' && t.size() > first + 1))
+    const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (t.size() == first || t.size() > 20 || (t[first] == '0' && t.size() > first + 1))
         return false;
-    char digits[24];
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (i >= first && (c < u'0' || c > u'9'))
-            return false;
-        digits[i] = char(c);
-    }
-    const auto r = std::from_chars(digits, digits + t.size(), value);
-    return r.ec == std::errc() && r.ptr == digits + t.size();
+    if (!std::all_of(t.begin() + std::ptrdiff_t(first), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
 // A number with a fraction or an exponent, or an infinity, read whole.
-bool storedReal(QStringView t, double& value)
+bool storedReal(std::string_view t, double& value)
 {
-    if (t.isEmpty() || t.size() > 40)
+    if (t.empty() || t.size() > 40 || !std::all_of(t.begin(), t.end(), [](char c) { return c > ' ' && c <= '~'; }))
         return false;
-    char chars[41];
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// The text as the Latin-1 bytes the checks above read; false when it holds anything else.
+bool asciiOf(QStringView t, char (&chars)[48], std::string_view& out)
+{
+    if (t.size() > qsizetype(sizeof chars))
+        return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
-        if (c > 0x7f || c <= u' ')
+        if (c > 0x7f)
             return false;
         chars[i] = char(c);
     }
-    const auto r = std::from_chars(chars, chars + t.size(), value);
-    return r.ec == std::errc() && r.ptr == chars + t.size();
+    out = std::string_view(chars, std::size_t(t.size()));
+    return true;
+}
+
+// The value in the kind of its column where the text is one of that kind.
+bool numberInItsKind(ValueKind kind, std::string_view t, long long& whole, double& real)
+{
+    switch (kind) {
+    case ValueKind::Integer:
+        return storedInteger(t, whole);
+    case ValueKind::Boolean:
+        if (t == "0" || t == "1") {
+            whole = t == "1";
+            return true;
+        }
+        return false;
+    case ValueKind::Float:
+        // An integer past 2^53 keeps its digits.
+        if (storedInteger(t, whole))
+            return std::llabs(whole) <= (1LL << 53) && (real = double(whole), true);
+        return storedReal(t, real);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -623,33 +648,37 @@ void DataSet::takeTextInItsKind(Field& f)
 {
     // The text is kept as it is when it is no value of the column's kind: a text, a REAL in an
     // integer column, an integer in a float column (whose digits a double may not hold).
-    long long whole = 0;
-    switch (f.fetch_) {
-    case ValueKind::Integer:
-        if (storedInteger(f.text_, whole)) {
-            f.int_ = whole;
-            return;
-        }
-        break;
-    case ValueKind::Boolean:
-        if (f.text_ == QLatin1String("0") || f.text_ == QLatin1String("1")) {
-            f.int_ = f.text_ == QLatin1String("1");
-            return;
-        }
-        break;
-    case ValueKind::Float:
-        // An integer past 2^53 keeps its digits.
-        if (storedInteger(f.text_, whole) ? std::llabs(whole) <= (1LL << 53) && (f.float_ = double(whole), true)
-                                          : storedReal(f.text_, f.float_))
-            return;
-        break;
-    default:
+    char chars[48];
+    std::string_view t;
+    if (f.fetch_ != ValueKind::Integer && f.fetch_ != ValueKind::Float && f.fetch_ != ValueKind::Boolean)
         return;
-    }
+    if (asciiOf(f.text_, chars, t) && numberInItsKind(f.fetch_, t, f.int_, f.float_))
+        return;
     f.kind_ = ValueKind::Text;
     double real = 0;
-    if (storedReal(f.text_, real))
+    if (asciiOf(f.text_, chars, t) && storedReal(t, real))
         f.rowMatch_ = ValueMatch::Text;
+}
+
+void DataSet::readStoredNumber(odbc::Statement& s, int column, Field& f)
+{
+    // A number's digits fit in a few bytes on the stack; only a value that is none becomes text.
+    char chars[48];
+    std::size_t length = 0;
+    bool more = false;
+    f.isNull_ = !s.getShortText(column, chars, sizeof chars, length, more);
+    if (f.isNull_)
+        return;
+    if (!more && numberInItsKind(f.fetch_, std::string_view(chars, length), f.int_, f.float_))
+        return;
+    std::string whole(chars, length);
+    if (more) {
+        std::string rest;
+        s.getNarrowText(column, rest);
+        whole += rest;
+    }
+    f.text_ = QString::fromUtf8(whole);
+    takeTextInItsKind(f);
 }
 
 void DataSet::fetchRow()
@@ -672,9 +701,7 @@ void DataSet::fetchRow()
         f.kind_ = f.fetch_;
         f.rowMatch_ = f.match_;
         if (f.numbersAsText_) {
-            f.isNull_ = !s.getText(i + 1, f.text_);
-            if (!f.isNull_)
-                takeTextInItsKind(f);
+            readStoredNumber(s, i + 1, f);
             continue;
         }
         bool exact = true;

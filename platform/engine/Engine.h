@@ -301,6 +301,8 @@ protected:
     void fetchRow();
     // The text read for a column of numbers or booleans, in the column's kind where it is one.
     static void takeTextInItsKind(Field& field);
+    // A value of such a column read as the driver's own text, which a number's digits are.
+    static void readStoredNumber(odbc::Statement& statement, int column, Field& field);
     void startDeferredRows();
 
     QString databaseName_;

@@ -246,6 +246,12 @@ public:
     template <class Buffer> bool getText(int column, Buffer& buffer, bool* spent = nullptr);
     // Bytes of any length into std::string, QByteArray or the like.
     template <class Buffer> bool getBytes(int column, Buffer& buffer);
+    // The start of a value as the driver's own text (SQL_C_CHAR, no conversion by the driver
+    // manager): at most capacity - 1 bytes into buffer, length set; more is set when the value
+    // goes on, and getNarrowText then reads the rest. False for NULL.
+    bool getShortText(int column, char* buffer, std::size_t capacity, std::size_t& length, bool& more);
+    // Text of any length as the driver's own text, into std::string or QByteArray.
+    template <class Buffer> bool getNarrowText(int column, Buffer& buffer);
 
     // Parameters, 1-based. Values are copied and kept until clearParameters().
     void clearParameters();
@@ -339,6 +345,15 @@ bool Statement::getText(int column, Buffer& buffer, bool* spent)
     return detail::readChunked(
         buffer, sizeof(SQLWCHAR), 1, 64,
         [&](char* p, SQLLEN bytes, SQLLEN* ind) { return getChunk(column, SQL_C_WCHAR, p, bytes, ind); }, spent);
+}
+
+template <class Buffer>
+bool Statement::getNarrowText(int column, Buffer& buffer)
+{
+    static_assert(sizeof(*buffer.data()) == 1);
+    return detail::readChunked(buffer, 1, 1, 64, [&](char* p, SQLLEN bytes, SQLLEN* ind) {
+        return getChunk(column, SQL_C_CHAR, p, bytes, ind);
+    });
 }
 
 template <class Buffer>

@@ -417,6 +417,20 @@ SQLRETURN Statement::getChunk(int column, SQLSMALLINT cType, void* buffer, SQLLE
     return rc;
 }
 
+bool Statement::getShortText(int column, char* buffer, std::size_t capacity, std::size_t& length, bool& more)
+{
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = getChunk(column, SQL_C_CHAR, buffer, SQLLEN(capacity), &indicator);
+    if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) {
+        length = 0;
+        more = false;
+        return rc == SQL_NO_DATA;  // an empty value some drivers give as no data at all
+    }
+    more = indicator == SQL_NO_TOTAL || std::size_t(indicator) >= capacity;
+    length = more ? capacity - 1 : std::size_t(indicator);
+    return true;
+}
+
 std::string Statement::firstState() const
 {
     SQLWCHAR state[6] = {};

@@ -51,8 +51,9 @@ TEST_P(Generated, ShownReadOnlyWrittenByNoStatementAndReadBack)
     EXPECT_TRUE(flagged(QStringLiteral("area")));
     EXPECT_TRUE(flagged(QStringLiteral("label")));
     EXPECT_FALSE(flagged(QStringLiteral("w")));
-    if (pg())
+    if (pg()) {
         EXPECT_TRUE(flagged(QStringLiteral("id"))) << "identity GENERATED ALWAYS";
+    }
 
     // Add: the computed columns look like the key and take nothing typed.
     add();

@@ -35,7 +35,8 @@ const SchemaCase kSchemas[] = {
     // column, an integer past 64 bits (a REAL), with a key and without one; a memo beside them.
     {"sv_probe", true, false,
      "id INTEGER PRIMARY KEY, i INTEGER, d DOUBLE, code INTEGER_OR_TEXT, name VARCHAR(20), memo TEXT",
-     "(1, 3.7, 'x', 'ABC', 'one', 'm1'), (2, 'abc', 2.5, 7, 'two', NULL), (3, 99999999999999999999, 1, 8, 'three', '')",
+     "(1, 3.7, 'x', 'ABC', 'one', 'm1'), (2, 'abc', 2.5, 7, 'two', NULL), (3, 99999999999999999999, 1, 8, 'three', ''), "
+     "(4, 'Gr\u00f6\u00dfe \u00fcber f\u00fcnfzig Bytes, damit der Rest nachgelesen wird \U0001F600', -0.0, 'z', 'four', 'm4')",
      "name", "'abc'|2.5|7|'two'|"},
     // Rows told apart by one value of another kind than its column's alone.
     {"sv_probe_nokey", true, false, "i INTEGER, d DOUBLE, code INTEGER_OR_TEXT, name VARCHAR(20), memo TEXT",
@@ -231,8 +232,9 @@ protected:
             [&](int, const QStringList& made) { lines << made; });
         EXPECT_TRUE(read.unread.empty()) << UnreadRecordsMessage(read.unread, count, QStringLiteral("read")).toStdString();
         EXPECT_EQ(lines, walked);
-        if (c.lineHolds)
+        if (c.lineHolds) {
             EXPECT_TRUE(walked.join(QLatin1Char('\n')).contains(QLatin1String(c.lineHolds))) << walked.join(QLatin1Char('\n')).toStdString();
+        }
 
         // An Update of another column writes that column of that row alone, and the page shows
         // the row as it is stored then.
