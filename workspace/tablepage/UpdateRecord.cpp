@@ -193,13 +193,10 @@ QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>&
             if (edit->FieldType == ftAutoInc || HoldsGeneratedColumn(edit))
                 continue;
             QString condition;
-            if (writesChange(edit, NoUpdateField)) {
-                // Date-times never select.
-                if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
-                    condition = MatchCondition(edit, EditLiteral(edit));
-            } else {
+            if (writesChange(edit, NoUpdateField))
+                condition = MatchCondition(edit, EditLiteral(edit));
+            else
                 condition = StoredCondition(edit);
-            }
             terms.push_back({edit->FieldName.toLower(), condition});
         } else if (auto* memo = qobject_cast<TBVMemo*>(w); memo && !HoldsGeneratedColumn(memo)) {
             // The text the update writes, or the one stored.
