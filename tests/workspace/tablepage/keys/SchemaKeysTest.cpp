@@ -378,6 +378,42 @@ TEST_P(ClockKeys, RowsThatDifferOnlyInTheirTime)
     }
 }
 
+// A time the database sets itself as it writes a row (a trigger, ON UPDATE CURRENT_TIMESTAMP) is
+// not the one shown before the update: the record is found again by the values written.
+TEST_P(ClockKeys, TimeTheDatabaseSetsOnUpdate)
+{
+    const QString table = QStringLiteral("sk_touched");
+    if (maria()) {
+        recreate(table, QStringLiteral("changed TIMESTAMP(6) NULL DEFAULT NULL ON UPDATE CURRENT_TIMESTAMP(6), page VARCHAR(20)"));
+    } else if (pg()) {
+        recreate(table, QStringLiteral("changed timestamp, page varchar(20)"));
+        exec({QStringLiteral("CREATE OR REPLACE FUNCTION sk_touch() RETURNS trigger AS $$ BEGIN "
+                             "NEW.changed := '2030-01-01 00:00:00.5'; RETURN NEW; END $$ LANGUAGE plpgsql"),
+              QStringLiteral("CREATE TRIGGER sk_touched_on BEFORE UPDATE ON sk_touched FOR EACH ROW EXECUTE FUNCTION sk_touch()")});
+    } else {
+        recreate(table, QStringLiteral("changed TIMESTAMP, page VARCHAR(20)"));
+        exec({QStringLiteral("CREATE TRIGGER sk_touched_on AFTER UPDATE OF page ON sk_touched BEGIN "
+                             "UPDATE sk_touched SET changed = '2030-01-01 00:00:00.5' WHERE rowid = NEW.rowid; END")});
+    }
+    exec({QStringLiteral("INSERT INTO sk_touched VALUES ('2024-01-01 00:00:00', 'a'), ('2024-01-01 00:00:01', 'a')")});
+    choose(table);
+    form.state().OrderBy = QStringLiteral("changed");
+    form.state().UseSortOrder = true;
+    runQuery();
+    ASSERT_EQ(form.state().RecordKeys.size(), 2);
+
+    showRecord(0);
+    QTest::mouseClick(ui.BitBtn_Update, Qt::LeftButton);
+    retype(QStringLiteral("page"), QStringLiteral("b"));
+    QTest::mouseClick(ui.BitBtn_Execute, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << message().toStdString();
+    const QStringList changed = rows(QStringLiteral("SELECT changed, page FROM sk_touched WHERE page = 'b'"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_NE(changed[0], QStringLiteral("01/01/2024 00:00:00|b"));
+    EXPECT_EQ(shown(), changed[0]);
+    EXPECT_EQ(rows(QStringLiteral("SELECT page FROM sk_touched ") + form.state().RecordKeys[0]), QStringList{"b"});
+}
+
 // PostgreSQL's timestamps with a time zone, in a session whose zone is not UTC, and the values its
 // driver writes oddly: infinity, -infinity, years past 9999, BC. Values it writes alike (infinity
 // and the last second of 9999) are told apart here by another column.
