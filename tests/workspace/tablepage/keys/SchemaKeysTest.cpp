@@ -1,9 +1,8 @@
 // Tables keyed every way real schemas key them, on SQLite and PostgreSQL: a composite key with text
 // parts, rows that differ only in long text or only in their time, a key with a time in it, a
 // declared primary key, a declared unique constraint, no key at all, and a key the database
-// generates. For each, the page steps through
-// every found record and shows each field and memo as its row holds it; an Update and a Remove
-// land on the record shown, read back from the database.
+// generates. For each, the page steps through every found record and shows each field and memo as
+// its row holds it; an Update and a Remove land on the record shown, read back from the database.
 #include "tests/workspace/tablepage/qbe/Fixture.h"
 
 #include "components/Utils.h"
@@ -441,12 +440,13 @@ TEST_P(ClockKeys, ZonesAndInfinitiesOnPostgreSql)
         EXPECT_EQ(rows(row + form.state().RecordKeys[i]), QStringList{texts[i]}) << form.state().RecordKeys[i].toStdString();
 
     // An update lands on the one row of its fraction of a second.
-    showRecord(1);
+    ASSERT_TRUE(texts[4].startsWith(QLatin1String("2024-06-01 08:30:00.25+02 "))) << texts[4].toStdString();
+    showRecord(4);
     QTest::mouseClick(ui.BitBtn_Update, Qt::LeftButton);
     retype(QStringLiteral("kind"), QStringLiteral("w"));
     QTest::mouseClick(ui.BitBtn_Execute, Qt::LeftButton);
     EXPECT_TRUE(messages.isEmpty()) << message().toStdString();
-    EXPECT_EQ(rows(row + QStringLiteral("WHERE kind = 'w'")), QStringList{texts[1]});
+    EXPECT_EQ(rows(row + QStringLiteral("WHERE kind = 'w'")), QStringList{texts[4]});
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ClockKeys, ::testing::Values(Db::Sqlite, Db::Pg, Db::Maria), DatabaseName);
