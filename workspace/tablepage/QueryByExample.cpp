@@ -378,30 +378,40 @@ QString rowKeyClause(platform::engine::DataSet& Query, const ExactReals& reals)
 {
     const int fields = reals.tableFields;
     const std::vector<const Field*>& exact = reals.fields;
+    // Date-times too: rows of a log often differ in nothing else.
     const auto comparable = [](FieldType type) {
-        return type != platform::engine::ftDateTime && type != platform::engine::ftBlob
-               && type != platform::engine::ftGraphic && (type != platform::engine::ftMemo || ComparesLongText());
+        return type != platform::engine::ftBlob && type != platform::engine::ftGraphic
+               && (type != platform::engine::ftMemo || ComparesLongText());
     };
-    // A row whose declared key holds a value in each column is picked out by those alone.
-    const bool keyed = !reals.keyParts.isEmpty()
-                       && std::all_of(reals.keyFields.begin(), reals.keyFields.end(), [&](int i) {
-                              return !Query.fields(i).isNull() && comparable(Query.fields(i).dataType());
-                          });
-    std::vector<ClauseTerm> terms;
-    for (int i = 0; i < fields; ++i) {
-        if (keyed && std::find(reals.keyFields.begin(), reals.keyFields.end(), i) == reals.keyFields.end())
-            continue;
+    const auto termOf = [&](int i) -> ClauseTerm {
         const Field& field = Query.fields(i);
         const FieldType type = field.dataType();
         if (!comparable(type))
-            continue;
+            return {};
         const QString name = QuoteIfBlank(field.fieldName());
         // Long text tells rows apart like any other value, where the database compares it.
         const QString term = type == platform::engine::ftMemo
                                  ? StoredLongTextCondition(name, field)
                                  : StoredValueTerm(name, type, field, exact.empty() ? nullptr : exact[std::size_t(i)]);
-        terms.push_back({field.fieldName().toLower(), term});
+        return {field.fieldName().toLower(), term};
+    };
+    std::vector<ClauseTerm> terms;
+    // A row whose declared key holds a value in each column is picked out by those alone, when
+    // each of them selects its value.
+    if (!reals.keyParts.isEmpty()
+        && std::none_of(reals.keyFields.begin(), reals.keyFields.end(), [&](int i) { return Query.fields(i).isNull(); })) {
+        for (int i : reals.keyFields) {
+            terms.push_back(termOf(i));
+            if (terms.back().condition.isEmpty()) {
+                terms.clear();
+                break;
+            }
+        }
+        if (!terms.empty())
+            return RecordClauseOf(terms, reals.keyParts);
     }
+    for (int i = 0; i < fields; ++i)
+        terms.push_back(termOf(i));
     return RecordClauseOf(terms, reals.keyParts);
 }
 

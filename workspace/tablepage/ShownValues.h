@@ -33,6 +33,6 @@ QString FloatFieldText(const platform::engine::Field& Field);
 // the shortest text that reads back as the same double, or a DECIMAL's own digits, quoted so that
 // the database reads it in the column's own type; SQLite's REAL by its own text of it, since SQLite
 // does not read every decimal back to the double it came from); booleans '0' or '1'; a date as
-// {d '...'} when it is stored as a plain date, else as the text stored. Date-times select nothing
-// (empty), as in the query's keys.
+// {d '...'} when it is stored as a plain date, else as the text stored; a date and time by the
+// database's own text of it (StoredValueTerm).
 QString StoredValueCondition(const TBVMaskEdit* Edit, const platform::engine::Field& Field);

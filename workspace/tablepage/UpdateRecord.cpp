@@ -120,23 +120,38 @@ int RowsMeant(Query& query, const QString& Table, const RecordKey& Key, const QS
     return Key.kind == KeyKind::Clause ? ConfirmIdenticalRows(query, Table, Key.value, Action) : 1;
 }
 
+// The clause that finds a record known by its values once the page's values are written. A
+// date-time the update did not write may have been set by the database as it wrote the row (ON
+// UPDATE CURRENT_TIMESTAMP, a trigger): when the clause finds no row, the row is found without
+// those, where that finds it alone.
+QString writtenClause(Query& query, const MainState& s, const QString& NoUpdateField, const QList<QWidget*>& Controls)
+{
+    const QStringList parts = KeyPartColumns(s.ColumnList);
+    const QString clause = RebuiltRecordClause(NoUpdateField, Controls, parts);
+    const QString written = RebuiltRecordClause(NoUpdateField, Controls, parts, false);
+    if (clause.isEmpty() || written.isEmpty() || written == clause || countRows(query, s.CurrentTable, clause) != 0)
+        return clause;
+    return countRows(query, s.CurrentTable, written) == 1 ? written : clause;
+}
+
 // The entry of RecordKeys that finds the record with Key once the page's values are written: the
 // unique value as typed, the clause of the values written where the record is known by them, or by
 // its clause where its unique value is NULL.
-QString writtenEntry(const MainState& s, const RecordKey& Key, const QString& NoUpdateField,
+QString writtenEntry(Query& query, const MainState& s, const RecordKey& Key, const QString& NoUpdateField,
                      const QList<QWidget*>& Controls)
 {
-    QString clause = RebuiltRecordClause(NoUpdateField, Controls, KeyPartColumns(s.ColumnList));
-    if (clause.isEmpty())
-        clause = Key.value;
+    const auto clause = [&] {
+        const QString written = writtenClause(query, s, NoUpdateField, Controls);
+        return written.isEmpty() ? Key.value : written;
+    };
     if (PageKeyKind(s) == KeyKind::Unique) {
         auto* unique = qobject_cast<TBVMaskEdit*>(s.UniqueControl);
         if (unique && ChangedByUser(unique))
-            return IsNullMarker(unique->Hint) ? NullKeyEntry(clause) : unique->text();
+            return IsNullMarker(unique->Hint) ? NullKeyEntry(clause()) : unique->text();
     }
     if (IsNullKeyEntry(Key.entry))
-        return NullKeyEntry(clause);
-    return Key.kind == KeyKind::Clause ? clause : Key.entry;
+        return NullKeyEntry(clause());
+    return Key.kind == KeyKind::Clause ? clause() : Key.entry;
 }
 
 } // namespace
@@ -184,7 +199,8 @@ QStringList UpdateStatementLines(const QString& Table, const QString& NoUpdateFi
     return lines;
 }
 
-QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls, const QStringList& KeyParts)
+QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls, const QStringList& KeyParts,
+                            bool UnwrittenDateTimes)
 {
     std::vector<ClauseTerm> terms;
     for (QWidget* w : Controls) {
@@ -193,13 +209,10 @@ QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>&
             if (edit->FieldType == ftAutoInc || HoldsGeneratedColumn(edit))
                 continue;
             QString condition;
-            if (writesChange(edit, NoUpdateField)) {
-                // Date-times never select.
-                if (edit->FieldType != ftDateTime || IsNullMarker(edit->Hint))
-                    condition = MatchCondition(edit, EditLiteral(edit));
-            } else {
+            if (writesChange(edit, NoUpdateField))
+                condition = MatchCondition(edit, EditLiteral(edit));
+            else if (UnwrittenDateTimes || edit->FieldType != ftDateTime)
                 condition = StoredCondition(edit);
-            }
             terms.push_back({edit->FieldName.toLower(), condition});
         } else if (auto* memo = qobject_cast<TBVMemo*>(w); memo && !HoldsGeneratedColumn(memo)) {
             // The text the update writes, or the one stored.
@@ -285,7 +298,7 @@ bool UpdateShownRecord(TablePageEnv& env)
     }
 
     // Every entry that selected the row written now selects it by what it holds.
-    const QString entry = writtenEntry(s, key, noUpdate, controls);
+    const QString entry = writtenEntry(query, s, key, noUpdate, controls);
     if (key.kind == KeyKind::Clause)
         std::replace(s.RecordKeys.begin(), s.RecordKeys.end(), key.entry, entry);
     else

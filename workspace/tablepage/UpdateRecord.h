@@ -32,7 +32,9 @@ void BitBtn_RemoveClick(TablePageEnv& env, QObject* Sender);
 QStringList UpdateStatementLines(const QString& Table, const QString& NoUpdateField, const QList<QWidget*>& Controls,
                                  const QString& KeyCondition, const LongValues& Long = {});
 // The clause that finds a key-less record again once the changes are written: the stored value of
-// each column, long text included, the written value of each changed one (date-times select
-// nothing); only those of KeyParts when each holds a value. Empty when no part is left.
+// each column, long text included, the written value of each changed one; only those of KeyParts
+// when each holds a value. Empty when no part is left. Without UnwrittenDateTimes, the date-times
+// the update does not write select nothing: the database may set those itself as it writes the
+// row (ON UPDATE CURRENT_TIMESTAMP, a trigger).
 QString RebuiltRecordClause(const QString& NoUpdateField, const QList<QWidget*>& Controls,
-                            const QStringList& KeyParts = {});
+                            const QStringList& KeyParts = {}, bool UnwrittenDateTimes = true);

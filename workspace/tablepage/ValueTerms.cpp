@@ -1,6 +1,7 @@
 #include "workspace/tablepage/ValueTerms.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SqlDialect.h"
 #include "workspace/tablepage/ExactReals.h"
 #include "workspace/tablepage/ShownValues.h"
 #include "workspace/tablepage/ValueChecks.h"
@@ -18,6 +19,54 @@ bool isIntegerType(int type) { return type == ftSmallint || type == ftInteger ||
 // The column's text, as the database writes its values: only PostgreSQL's columns compare so.
 QString columnText(const QString& name) { return QStringLiteral("CAST(") + name + QStringLiteral(" AS text)"); }
 
+// A number with a fraction or an exponent: SQLite's driver gives a REAL with 15 digits, which
+// selects another value or none.
+bool isFractionalNumber(const QString& text)
+{
+    bool whole = false;
+    text.toLongLong(&whole);
+    bool number = false;
+    text.toDouble(&number);
+    return number && !whole;
+}
+
+// The stored date and time whose text the driver gave as Stored, compared with the database's own
+// text of each value, which holds the fraction of a second the database keeps and the page does not
+// show. Empty where no text of the value compares for certain.
+QString storedClockTerm(const QString& name, const QString& stored)
+{
+    switch (CurrentSqlDialect().product) {
+    case SqlProduct::PostgreSQL: {
+        // psqlODBC gives the server's text of a timestamp, and of a timestamp with time zone the
+        // text in the session's zone without its offset: in both the text of the value read as a
+        // timestamp. Only infinity comes as the last second of 9999, -infinity as 9999 BC, and
+        // any year past 9999 as "0000-00-00 00:00:00".
+        const QString local = QStringLiteral("CAST(") + name + QStringLiteral(" AS timestamp)");
+        const QString text = QStringLiteral("CAST(") + local + QStringLiteral(" AS text)");
+        if (stored == QLatin1String("9999-12-31 23:59:59"))
+            return text + QStringLiteral(" IN ('9999-12-31 23:59:59', 'infinity')");
+        if (stored == QLatin1String("9999-01-01 00:00:00 BC"))
+            return text + QStringLiteral("='-infinity'");
+        if (stored == QLatin1String("0000-00-00 00:00:00"))
+            return QStringLiteral("(") + local + QStringLiteral(">='10000-01-01' AND ") + local
+                   + QStringLiteral("<'infinity')");
+        return text + QLatin1Char('=') + quoted(stored);
+    }
+    case SqlProduct::MySQL:
+        // The driver gives the server's own text, fraction digits and zero dates included. Compared
+        // by "=", a TIMESTAMP of the hour a clock change repeats would select one of the two rows
+        // that show that text, perhaps not its own; by its text it selects both.
+        return QStringLiteral("CAST(") + name + QStringLiteral(" AS CHAR)=") + quoted(stored);
+    case SqlProduct::SQLite:
+        // Kept as the text (or number) it was written as, and given as stored.
+        if (isFractionalNumber(stored))
+            return {};
+        return name + QLatin1Char('=') + quoted(stored);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 QString StoredValueTerm(const QString& Name, int ColumnType, const Field& value, const Field* exact)
@@ -28,8 +77,10 @@ QString StoredValueTerm(const QString& Name, int ColumnType, const Field& value,
         return Name + QStringLiteral(" IS NULL");
     if (IsPrintedReal(value))
         return PrintedRealTerm(Name, value.storedText());
-    if (ColumnType == ftDateTime || ColumnType == ftBlob || ColumnType == ftGraphic)
+    if (ColumnType == ftBlob || ColumnType == ftGraphic)
         return {};
+    if (ColumnType == ftDateTime)
+        return storedClockTerm(Name, value.storedText());
     if (value.match() != ValueMatch::Equality)
         return columnText(Name) + QLatin1Char('=') + quoted(value.storedText());
     // A value of another kind than the column's (SQLite keeps any) is the text it is stored as,

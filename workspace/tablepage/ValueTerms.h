@@ -15,7 +15,9 @@ namespace platform::engine { class Field; }
 // date, else as the text stored; SQLite's REAL by its own text of it (ExactReals.h), and a value of
 // another kind than its column's as the text it is. A column compared by its text (the field's
 // match, FieldTypes.h) gives "CAST(Name AS text)='...'". Exact, when given, is SQLite's text of
-// the same column fetched beside Field. Date-times, blobs and pictures select nothing (empty).
+// the same column fetched beside Field. A date and time by the database's own text of it, to the
+// fraction of a second (empty where none compares for certain: another product, a REAL SQLite
+// keeps in the column). Blobs and pictures select nothing (empty).
 QString StoredValueTerm(const QString& Name, int ColumnType, const platform::engine::Field& Field,
                         const platform::engine::Field* Exact = nullptr);
 

@@ -194,7 +194,10 @@ TEST_P(RoundTrip, RecordsKeyedByTheirValues)
     update();
     type("seconds", "2.5");
     execute();
-    EXPECT_EQ(state.RecordKeys, QStringList{"WHERE page='O''HOME' AND seconds='2.5'"});
+    // The date-time not written is selected by the database's text of it.
+    EXPECT_EQ(state.RecordKeys, QStringList{pg() ? "WHERE page='O''HOME' AND seconds='2.5' AND "
+                                                   "CAST(CAST(at AS timestamp) AS text)='2003-01-02 04:05:06'"
+                                                 : "WHERE page='O''HOME' AND seconds='2.5' AND at='2003-01-02 04:05:06'"});
     EXPECT_EQ(edit("seconds")->text(), QStringLiteral("2.5"));
     EXPECT_EQ(rows("SELECT page, seconds FROM qvedit_visits"), QStringList{"O'HOME|2.5"});
 

@@ -173,10 +173,11 @@ TEST_F(Statements, UpdateDateThatDoesNotConvertAndRebuiltClause)
               (QStringList{"UPDATE log SET ", "d = null,", "t = {ts '2002-02-03 04:05:06'},", "n = null",
                            "WHERE s='a'"}));
     EXPECT_EQ(edit("d")->Hint, QStringLiteral("null"));
-    EXPECT_EQ(RebuiltRecordClause(QString(), page()), QStringLiteral("WHERE s='a' AND d IS NULL AND n IS NULL"));
+    const QString rebuilt = QStringLiteral("WHERE s='a' AND d IS NULL AND t={ts '2002-02-03 04:05:06'} AND n IS NULL");
+    EXPECT_EQ(RebuiltRecordClause(QString(), page()), rebuilt);
 
     execute();
-    EXPECT_EQ(state.RecordKeys, QStringList{"WHERE s='a' AND d IS NULL AND n IS NULL"});
+    EXPECT_EQ(state.RecordKeys, QStringList{rebuilt});
     EXPECT_EQ(edit("t")->text(), QStringLiteral("02/03/2002 04:05:06")) << "shown again by the rebuilt clause";
 }
 

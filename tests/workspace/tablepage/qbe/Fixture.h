@@ -170,18 +170,24 @@ protected:
     QString status() const { return form.panelText(0); }
 };
 
-enum class Db { Sqlite, Pg };
+enum class Db { Sqlite, Pg, Maria };
 
-// The window on SQLite or on PostgreSQL, by the test's parameter.
+// The window on SQLite, PostgreSQL or MariaDB, by the test's parameter.
 class QbeOnDatabase : public QbeWindow, public ::testing::WithParamInterface<Db> {
 protected:
     void SetUp() override
     {
         QbeWindow::SetUp();
-        if (!connectTo(GetParam() == Db::Pg))
+        if (maria()) {
+            QV_REQUIRE_MARIA();
+            const testsupport::MariaServer& m = testsupport::maria();
+            connect(m.dsn, QStringLiteral("MARIADB"), m.user, m.password);
+        } else if (!connectTo(pg())) {
             GTEST_SKIP() << "no PostgreSQL server";
+        }
     }
     bool pg() const { return GetParam() == Db::Pg; }
+    bool maria() const { return GetParam() == Db::Maria; }
     // Runs a query: Query, then what fill types, then Execute.
     void runQuery(const std::function<void()>& fill = {})
     {
@@ -194,6 +200,6 @@ protected:
 
 inline std::string DatabaseName(const ::testing::TestParamInfo<Db>& info)
 {
-    return info.param == Db::Pg ? "PostgreSQL" : "SQLite";
+    return info.param == Db::Pg ? "PostgreSQL" : info.param == Db::Maria ? "MariaDB" : "SQLite";
 }
 

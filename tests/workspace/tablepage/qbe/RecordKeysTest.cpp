@@ -107,7 +107,8 @@ TEST_P(RecordKeys, WholeClauseKey)
     form.state().UseSortOrder = true;
     runQuery();
     ASSERT_EQ(form.state().RecordKeys.size(), 3);
-    EXPECT_EQ(form.state().RecordKeys[0], QStringLiteral("WHERE \"visit day\" IS NULL AND who='Ann' AND hits=3 AND ok='1'"));
+    EXPECT_EQ(form.state().RecordKeys[0],
+              QStringLiteral("WHERE \"visit day\" IS NULL AND who='Ann' AND hits=3 AND seen IS NULL AND ok='1'"));
     EXPECT_EQ(walk(QStringLiteral("who")), (QStringList{"Ann", "Bob", "O'Neil"}));
     EXPECT_EQ(shown(QStringLiteral("visit day")), QStringLiteral("12/31/1999"));
 

@@ -150,22 +150,28 @@ TEST_F(Statement, RowKeyClause)
 {
     connectSqlite();
     recreate(QStringLiteral("parts"), QStringLiteral("stamp TIMESTAMP, code VARCHAR(10), qty INTEGER, made DATE,"
-                                                     " active BOOLEAN, price FLOAT, \"the note\" VARCHAR(10), memo TEXT"));
-    exec({QStringLiteral("INSERT INTO parts VALUES ('1999-12-31 10:00:00', 'A1', 5, '1999-12-31', 1, NULL, NULL, 'x')"),
-          QStringLiteral("INSERT INTO parts VALUES (NULL, 'O''B', -2, NULL, 0, 2.5, 'n', NULL)")});
+                                                     " active BOOLEAN, price FLOAT, \"the note\" VARCHAR(10), memo TEXT,"
+                                                     " pic BLOB"));
+    exec({QStringLiteral("INSERT INTO parts VALUES ('1999-12-31 10:00:00.25', 'A1', 5, '1999-12-31', 1, NULL, NULL, 'x',"
+                         " x'00')"),
+          QStringLiteral("INSERT INTO parts VALUES (NULL, 'O''B', -2, NULL, 0, 2.5, 'n', NULL, NULL)")});
     platform::engine::Query q;
     q.setDatabaseName(form.Database.databaseName());
     q.sql() << QStringLiteral("SELECT * FROM parts ORDER BY qty DESC");
     q.open();
-    EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='A1' AND qty=5 AND made={d '1999-12-31'} AND active='1'"
-                                              " AND price IS NULL AND \"the note\" IS NULL AND memo='x'"));
+    EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE stamp='1999-12-31 10:00:00.25' AND code='A1' AND qty=5"
+                                              " AND made={d '1999-12-31'} AND active='1' AND price IS NULL"
+                                              " AND \"the note\" IS NULL AND memo='x'"));
     q.next();
-    EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE code='O''B' AND qty=-2 AND made IS NULL AND active='0'"
-                                              " AND price='2.5' AND \"the note\"='n' AND memo IS NULL"));
+    EXPECT_EQ(RowKeyClause(q), QStringLiteral("WHERE stamp IS NULL AND code='O''B' AND qty=-2 AND made IS NULL"
+                                              " AND active='0' AND price='2.5' AND \"the note\"='n' AND memo IS NULL"));
     q.close();
+    // Pictures take no part, NULL or not.
     q.sql().clear();
-    q.sql() << QStringLiteral("SELECT stamp FROM parts");
+    q.sql() << QStringLiteral("SELECT pic FROM parts");
     q.open();
+    EXPECT_EQ(RowKeyClause(q), QString());
+    q.next();
     EXPECT_EQ(RowKeyClause(q), QString());
 }
 
