@@ -94,14 +94,7 @@ protected:
     void SetUp() override
     {
         QbeOnDatabase::SetUp();
-        // Remove is confirmed.
-        answerOther = [this](const platform::modal::Request& r, platform::modal::Answer& a) {
-            auto* msg = qobject_cast<TForm_SaveMsg*>(r.window);
-            if (!msg || !msg->RichEdit->toPlainText().startsWith(QLatin1String("Are you sure")))
-                return false;
-            a.result = mrYes;
-            return true;
-        };
+        confirmRemovals();
     }
 
     QStringList columns() const

@@ -5,6 +5,7 @@
 #include "components/BVMaskEdit.h"
 #include "components/BVMemo.h"
 #include "components/SaveMsgDlg.h"
+#include "components/Utils.h"
 #include "platform/modal/Modal.h"
 #include "tests/support/EngineRows.h"
 #include "tests/support/Support.h"
@@ -45,6 +46,17 @@ protected:
     QString tableToChoose;
     // Answers what the fixture does not know (a test's own dialogs); true when it answered.
     std::function<bool(const platform::modal::Request&, platform::modal::Answer&)> answerOther;
+    // Every "Are you sure ..." question (Remove) is answered Yes.
+    void confirmRemovals()
+    {
+        answerOther = [](const platform::modal::Request& r, platform::modal::Answer& a) {
+            auto* msg = qobject_cast<TForm_SaveMsg*>(r.window);
+            if (!msg || !msg->RichEdit->toPlainText().startsWith(QLatin1String("Are you sure")))
+                return false;
+            a.result = mrYes;
+            return true;
+        };
+    }
     platform::modal::ScopedResponder responder{[this](const platform::modal::Request& r) {
         platform::modal::Answer a;
         if (answerOther && answerOther(r, a))

@@ -84,14 +84,7 @@ protected:
     void SetUp() override
     {
         QbeOnDatabase::SetUp();
-        // Removals are answered Yes; every message is recorded.
-        answerOther = [this](const platform::modal::Request& r, platform::modal::Answer& a) {
-            auto* msg = qobject_cast<TForm_SaveMsg*>(r.window);
-            if (!msg || !msg->RichEdit->toPlainText().startsWith(QLatin1String("Are you sure")))
-                return false;
-            a.result = mrYes;
-            return true;
-        };
+        confirmRemovals();
     }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
