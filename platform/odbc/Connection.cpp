@@ -140,10 +140,50 @@ bool mysqlFamily(std::u16string_view dbmsName)
     return lowerEquals(dbmsName.substr(0, 5), u"mysql") || lowerEquals(dbmsName.substr(0, 7), u"mariadb");
 }
 
+// Whether the data source's driver library is MariaDB's or MySQL's, by its file name, as odbc.ini
+// and odbcinst.ini name it; false when they do not tell.
+bool mysqlDriverLibrary(std::u16string_view dsn)
+{
+    char driver[1024] = {};
+    if (SQLGetPrivateProfileString(toUtf8(dsn).c_str(), "Driver", "", driver, sizeof driver, "odbc.ini") <= 0)
+        return false;
+    std::string library = driver;
+    if (library.find('/') == std::string::npos) {
+        char path[1024] = {};
+        if (SQLGetPrivateProfileString(driver, "Driver", "", path, sizeof path, "odbcinst.ini") <= 0)
+            return false;
+        library = path;
+    }
+    const std::string file = library.substr(library.rfind('/') + 1);
+    return file.find("maodbc") != std::string::npos || file.find("myodbc") != std::string::npos;
+}
+
 } // namespace
 
 void Connection::connect(std::u16string_view dsn, std::u16string_view user, std::u16string_view password)
 {
+    // A MySQL or MariaDB server counts the rows an UPDATE changed, not those it found, unless the
+    // client asks at connect (the driver's option bit 2, "found rows"): an UPDATE writing the
+    // values a row already holds would seem to have found no row. Such a data source is connected
+    // asking for it, with its other options kept: at once where its driver library tells the
+    // family, else once the product is known, by connecting again.
+    constexpr unsigned long kFoundRows = 2;
+    const unsigned long options = dataSourceOptions(dsn);
+    const auto connectAskingFoundRows = [&] {
+        std::u16string connection = u"DSN=" + connectionValue(dsn);
+        if (!user.empty())
+            connection += u";UID=" + connectionValue(user);
+        if (!password.empty())
+            connection += u";PWD=" + connectionValue(password);
+        const std::string bits = std::to_string(options | kFoundRows);
+        connection += u";OPTION=" + std::u16string(bits.begin(), bits.end());
+        driverConnect(connection);
+    };
+    if (!(options & kFoundRows) && mysqlDriverLibrary(dsn)) {
+        connectAskingFoundRows();
+        return;
+    }
+
     disconnect();
     useUtf8Locale();  // a driver loaded earlier may have set the locale back
     allocate();
@@ -155,23 +195,8 @@ void Connection::connect(std::u16string_view dsn, std::u16string_view user, std:
         raise(SQL_HANDLE_DBC, dbc_, rc);
     connected_ = true;
     chooseTextCalls();
-
-    // A MySQL or MariaDB server counts the rows an UPDATE changed, not those it found, unless the
-    // client asks at connect (the driver's option bit 2, "found rows"): an UPDATE writing the
-    // values a row already holds would seem to have found no row. Connect again asking for it,
-    // keeping the data source's other options.
-    constexpr unsigned long kFoundRows = 2;
-    const unsigned long options = dataSourceOptions(dsn);
-    if (!mysqlFamily(dbmsName_) || (options & kFoundRows))
-        return;
-    std::u16string connection = u"DSN=" + connectionValue(dsn);
-    if (!user.empty())
-        connection += u";UID=" + connectionValue(user);
-    if (!password.empty())
-        connection += u";PWD=" + connectionValue(password);
-    const std::string bits = std::to_string(options | kFoundRows);
-    connection += u";OPTION=" + std::u16string(bits.begin(), bits.end());
-    driverConnect(connection);
+    if (mysqlFamily(dbmsName_) && !(options & kFoundRows))
+        connectAskingFoundRows();
 }
 
 void Connection::driverConnect(std::u16string_view connectionString)
